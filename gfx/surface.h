@@ -1,0 +1,26 @@
+// Thin layer for loading artwork and putting it on the screen.
+#pragma once
+
+#include <SDL.h>
+
+// The 800 x 600 video surface; owned by SDL, set once at start-up.
+extern SDL_Surface* screen;
+
+// Each value keeps its low 16 bits (x, y signed; w, h unsigned).
+SDL_Rect MakeRect(int x, int y, int w, int h);
+// The picture in the display format, or null when loading or converting fails.
+SDL_Surface* LoadPicture(const char* fileName);
+// Makes magenta (255, 0, 255) transparent in every later blit of s.
+void SetMagentaKey(SDL_Surface* s);
+// Both clears write pixel value 0.
+void ClearSurface(SDL_Surface* s);
+void ClearRect(SDL_Surface* s, SDL_Rect r);
+// Blits the whole of src onto the screen with its corner at (x, y).
+void BlitAt(SDL_Surface* src, int x, int y);
+// Blits the w x h part of src at (srcX, srcY) onto the screen at (x, y).
+void BlitPart(SDL_Surface* src, int x, int y, int w, int h, int srcX, int srcY);
+// Bracket direct pixel access to the screen; no-ops when it needs no lock.
+void LockScreen();
+void UnlockScreen();
+// An empty software surface with RGBA byte order; null when SDL fails.
+SDL_Surface* CreateRGBASurface(int w, int h, int depth);
