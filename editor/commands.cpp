@@ -1,0 +1,179 @@
+#include "editor/commands.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "editor/editor_state.h"
+#include "editor/frame.h"
+#include "editor/prompts.h"
+#include "editor/view.h"
+#include "gfx/font.h"
+#include "map/brushes.h"
+#include "map/map_file.h"
+
+namespace {
+
+// Prompt and field lines of the panel, 16 pixels apart.
+constexpr int promptLine = 484;
+constexpr int firstFieldLine = 500;
+constexpr int secondFieldLine = 516;
+constexpr int secondPromptLine = 532;
+constexpr int thirdFieldLine = 548;
+
+constexpr int maxNewMapPlayers = 32;
+
+char fileName[64];
+char widthText[16];
+char heightText[16];
+char numberText[16];
+
+// Leading decimal digits of typed text, 0 when there are none. Unlike atoi
+// it saturates instead of overflowing on absurdly long digit strings.
+long TypedNumber(const char* text) { return std::strtol(text, nullptr, 10); }
+
+void ShowPrompt(const char* prompt) {
+    ClearPanel();
+    PrintText(screen, uiFont, 0, promptLine, "%s", prompt);
+    SDL_Flip(screen);
+}
+
+// One step of the cursor: the row test decides whether it moves; the view is
+// centred on it either way.
+void MoveCursor(bool allowed, int dx, int dy) {
+    if (allowed) {
+        cursor.x = static_cast<int16_t>(cursor.x + dx);
+        cursor.y = static_cast<int16_t>(cursor.y + dy);
+    }
+    CentreView(CellPos(cursor));
+}
+
+void ChoosePlayer(const Map& map) {
+    if (map.playerCount == 0) {
+        ClearPanel();
+        PrintText(screen, uiFont, 0, promptLine,
+                  "This map is not setted for this option. - Press any key to continue");
+        SDL_Flip(screen);
+        WaitForInput();
+        viewDrawn = false;
+        return;
+    }
+    ClearPanel();
+    PrintText(screen, uiFont, 0, promptLine, "Type the Player ID(MAX:%d)", map.playerCount);
+    SDL_Flip(screen);
+    ReadLine(screen, uiFont, 0, firstFieldLine, numberText, sizeof numberText);
+    currentPlayer = static_cast<uint8_t>(TypedNumber(numberText));
+    if (currentPlayer > map.playerCount) {
+        currentPlayer = 0;
+    }
+    viewDrawn = false;
+}
+
+void LoadMapFile(Map& map) {
+    ShowPrompt("Type .map file name:");
+    ReadLine(screen, uiFont, 0, firstFieldLine, fileName, sizeof fileName);
+    std::string error;
+    if (!LoadMap(map, fileName, error)) {
+        std::string message = "Unable to load \"" + std::string(fileName) + "\": " + error;
+        ShowMessage(message.c_str());
+        return;
+    }
+    viewX = 0;
+    viewY = 0;
+    viewDrawn = false;
+}
+
+void MakeNewMap(Map& map) {
+    ShowPrompt("Type Map width and height (must be pair numbers):");
+    ReadLine(screen, uiFont, 0, firstFieldLine, widthText, sizeof widthText);
+    ReadLine(screen, uiFont, 0, secondFieldLine, heightText, sizeof heightText);
+    PrintText(screen, uiFont, 0, secondPromptLine, "Number of Players(MAX 32):");
+    SDL_Flip(screen);
+    ReadLine(screen, uiFont, 0, thirdFieldLine, numberText, sizeof numberText);
+
+    const long width = TypedNumber(widthText);
+    const long height = TypedNumber(heightText);
+    const long players = TypedNumber(numberText);
+    char message[160];
+    if (!IsValidMapSize(width, height)) {
+        std::snprintf(message, sizeof message,
+                      "Cannot make a %ldx%ld map: use even sizes above 0, at most %ld cells",
+                      width, height, maxCellCount);
+        ShowMessage(message);
+        return;
+    }
+    if (players > maxNewMapPlayers) {
+        std::snprintf(message, sizeof message, "Cannot make a map for %ld players: at most %d",
+                      players, maxNewMapPlayers);
+        ShowMessage(message);
+        return;
+    }
+    NewMap(map, static_cast<int>(width), static_cast<int>(height), static_cast<int>(players));
+    viewX = 0;
+    viewY = 0;
+    viewDrawn = false;
+}
+
+void SaveMapFile(const Map& map) {
+    ShowPrompt("Type .map file name:");
+    ReadLine(screen, uiFont, 0, firstFieldLine, fileName, sizeof fileName);
+    std::string error;
+    if (!SaveMap(map, fileName, error)) {
+        std::string message = "Unable to save \"" + std::string(fileName) + "\": " + error;
+        ShowMessage(message.c_str());
+        return;
+    }
+    viewDrawn = false;
+}
+
+}  // namespace
+
+void ShowMessage(const char* message) {
+    ClearPanel();
+    PrintText(screen, uiFont, 0, promptLine, "%s - Press any key to continue", message);
+    SDL_Flip(screen);
+    WaitForInput();
+    viewDrawn = false;
+}
+
+void HandleKey(SDLKey key, Map& map) {
+    const int y = cursor.y;
+    const int height = mapHeight;
+    switch (key) {
+        case SDLK_ESCAPE: quitRequested = true; break;
+        case SDLK_g:
+            showGrid = !showGrid;
+            viewDrawn = false;
+            break;
+        case SDLK_p: ChoosePlayer(map); break;
+        case SDLK_l: LoadMapFile(map); break;
+        case SDLK_n: MakeNewMap(map); break;
+        case SDLK_s: SaveMapFile(map); break;
+        case SDLK_KP_PLUS: ApplyBrush(map, true); break;
+        case SDLK_KP_MINUS: ApplyBrush(map, false); break;
+        case SDLK_F1:
+        case SDLK_F2:
+        case SDLK_F3:
+            currentBrush = static_cast<uint8_t>(key - SDLK_F1);
+            viewDrawn = false;
+            break;
+        case SDLK_KP8:
+        case SDLK_UP: MoveCursor(y > 1, 0, -2); break;
+        case SDLK_KP2:
+        case SDLK_DOWN: MoveCursor(y < height - 2, 0, 2); break;
+        case SDLK_KP4:
+        case SDLK_LEFT: MoveCursor(true, -2, 0); break;
+        case SDLK_KP6:
+        case SDLK_RIGHT: MoveCursor(true, 2, 0); break;
+        case SDLK_KP7:
+        case SDLK_HOME: MoveCursor(y > 0, -1, -1); break;
+        case SDLK_KP9:
+        case SDLK_PAGEUP: MoveCursor(y > 0, 1, -1); break;
+        case SDLK_KP1:
+        case SDLK_END: MoveCursor(y < height - 1, -1, 1); break;
+        case SDLK_KP3:
+        case SDLK_PAGEDOWN: MoveCursor(y < height - 1, 1, 1); break;
+        case SDLK_KP5: MoveCursor(false, 0, 0); break;
+        default: break;
+    }
+}

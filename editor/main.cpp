@@ -1,0 +1,35 @@
+// The editor's entry point: start-up, the intro, the main loop, shutdown.
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "editor/editor_state.h"
+#include "editor/main_loop.h"
+#include "editor/prompts.h"
+#include "editor/startup.h"
+#include "gfx/surface.h"
+#include "map/map_model.h"
+
+int main(int, char**) {
+    InitEditor();
+
+    BlitAt(introImage, 0, 0);
+    SDL_Flip(screen);
+    WaitForInput();
+    ClearSurface(screen);
+    SDL_Flip(screen);
+    SDL_FreeSurface(introImage);
+    introImage = nullptr;
+
+    SDL_WarpMouse(400, 300);
+    mouseX = 400;
+    mouseY = 300;
+
+    Map editedMap;
+    InitMap(editedMap, 64, 64, 32);
+    RunMainLoop(editedMap);
+
+    FreeArtwork();
+    std::atexit(SDL_Quit);
+    return 0;
+}
