@@ -1,0 +1,60 @@
+#include "gfx/surface.h"
+
+#include <SDL_image.h>
+
+SDL_Surface* screen = nullptr;
+
+SDL_Rect MakeRect(int x, int y, int w, int h) {
+    SDL_Rect r;
+    // Conversions to the narrower field types keep the low 16 bits.
+    r.x = static_cast<Sint16>(static_cast<Uint16>(x));
+    r.y = static_cast<Sint16>(static_cast<Uint16>(y));
+    r.w = static_cast<Uint16>(w);
+    r.h = static_cast<Uint16>(h);
+    return r;
+}
+
+SDL_Surface* LoadPicture(const char* fileName) {
+    SDL_Surface* loaded = IMG_Load(fileName);
+    if (!loaded) return nullptr;
+    SDL_Surface* converted = SDL_DisplayFormat(loaded);
+    SDL_FreeSurface(loaded);
+    return converted;
+}
+
+void SetMagentaKey(SDL_Surface* s) {
+    // No SDL_RLEACCEL: surfaces with a magenta key are also read pixel by pixel.
+    SDL_SetColorKey(s, SDL_SRCCOLORKEY, SDL_MapRGB(s->format, 255, 0, 255));
+}
+
+void ClearSurface(SDL_Surface* s) {
+    SDL_FillRect(s, nullptr, 0);
+}
+
+void ClearRect(SDL_Surface* s, SDL_Rect r) {
+    SDL_FillRect(s, &r, 0);
+}
+
+void BlitAt(SDL_Surface* src, int x, int y) {
+    SDL_Rect dst = MakeRect(x, y, 0, 0);
+    SDL_BlitSurface(src, nullptr, screen, &dst);
+}
+
+void BlitPart(SDL_Surface* src, int x, int y, int w, int h, int srcX, int srcY) {
+    SDL_Rect from = MakeRect(srcX, srcY, w, h);
+    SDL_Rect dst = MakeRect(x, y, 0, 0);
+    SDL_BlitSurface(src, &from, screen, &dst);
+}
+
+void LockScreen() {
+    if (SDL_MUSTLOCK(screen)) SDL_LockSurface(screen);
+}
+
+void UnlockScreen() {
+    if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
+}
+
+SDL_Surface* CreateRGBASurface(int w, int h, int depth) {
+    return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, depth, 0x000000FF, 0x0000FF00, 0x00FF0000,
+                                0xFF000000);
+}
