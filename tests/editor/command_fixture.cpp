@@ -1,0 +1,66 @@
+#include "command_fixture.h"
+
+#include "editor/main_loop.h"
+#include "gfx/font.h"
+#include "gfx/pixels.h"
+#include "gfx/surface.h"
+
+namespace {
+Uint8 RealButtons() { return SDL_GetMouseState(nullptr, nullptr); }
+}  // namespace
+
+void HeadlessEditor::SetUp() {
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    screen = SDL_SetVideoMode(800, 600, 32, SDL_FULLSCREEN);
+    ASSERT_NE(screen, nullptr) << SDL_GetError();
+    std::string error;
+    uiFont = LoadFont(MAPEDITOR_ASSET_DIR "/font", 1.0f, 1.0f, 1.0f, 1.0f, &error);
+    ASSERT_NE(uiFont, nullptr) << error;
+    brushNames[0] = "Altitude";
+    brushNames[1] = "Territory";
+    brushNames[2] = "Landing Sites";
+
+    viewX = viewY = 0;
+    cursor = lastClick = CellPos{0, 0};
+    currentPlayer = currentBrush = 0;
+    viewDrawn = buttonReleased = showGrid = cursorMoved = viewScrolled = quitRequested = false;
+    mouseX = 400;
+    mouseY = 300;
+    ReadMouseButtons = RealButtons;
+    InitMap(map, 64, 64, 32);
+}
+
+void HeadlessEditor::TearDown() {
+    if (uiFont != nullptr) FreeFont(uiFont);
+    uiFont = nullptr;
+    SDL_Quit();
+}
+
+void HeadlessEditor::PushKey(SDLKey key) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = key;
+    ASSERT_EQ(SDL_PushEvent(&event), 0);
+}
+
+void HeadlessEditor::PushKeys(const std::string& keys) {
+    for (char c : keys) {
+        PushKey(c == '\r' ? SDLK_RETURN : static_cast<SDLKey>(c));
+    }
+}
+
+void HeadlessEditor::PushEvent(Uint8 type) {
+    SDL_Event event{};
+    event.type = type;
+    ASSERT_EQ(SDL_PushEvent(&event), 0);
+}
+
+bool HeadlessEditor::PanelLineLit(int y) {
+    for (int row = y; row < y + 16; ++row) {
+        for (int x = 0; x < 600; ++x) {
+            if (ReadPixel(screen, x, row) != 0) return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "command_fixture.h"
+#include "editor/commands.h"
+#include "editor/editor_state.h"
+#include "map/map_file.h"
+
+namespace {
+
+using CommandTest = HeadlessEditor;
+
+struct MoveCase {
+    const char* name;
+    CellPos start;
+    SDLKey key;
+    CellPos expected;
+};
+
+TEST_F(CommandTest, CursorKeysMoveWithinRowsAndAlwaysCentre) {
+    // 64 x 64 map: rows 0 .. 63; columns are never tested.
+    const MoveCase cases[] = {
+        {"up", {10, 10}, SDLK_UP, {10, 8}},
+        {"keypad up", {10, 10}, SDLK_KP8, {10, 8}},
+        {"up at row 1 stays", {11, 1}, SDLK_UP, {11, 1}},
+        {"down", {10, 10}, SDLK_DOWN, {10, 12}},
+        {"down at row 62 stays", {10, 62}, SDLK_KP2, {10, 62}},
+        {"left at column 0 leaves the map", {0, 10}, SDLK_LEFT, {-2, 10}},
+        {"right at column 62 reaches 64", {62, 10}, SDLK_KP6, {64, 10}},
+        {"home", {10, 10}, SDLK_HOME, {9, 9}},
+        {"home on the top row stays", {10, 0}, SDLK_KP7, {10, 0}},
+        {"page up", {10, 10}, SDLK_PAGEUP, {11, 9}},
+        {"end", {10, 10}, SDLK_KP1, {9, 11}},
+        {"end on the bottom row stays", {11, 63}, SDLK_END, {11, 63}},
+        {"page down", {10, 10}, SDLK_PAGEDOWN, {11, 11}},
+        {"page down on the bottom row stays", {11, 63}, SDLK_KP3, {11, 63}},
+        {"keypad 5 moves nothing", {10, 10}, SDLK_KP5, {10, 10}},
+    };
+    for (const MoveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        cursor = c.start;
+        viewX = viewY = 100;
+        viewDrawn = true;
+        HandleKey(c.key, map);
+        EXPECT_EQ(cursor.x, c.expected.x);
+        EXPECT_EQ(cursor.y, c.expected.y);
+        EXPECT_FALSE(viewDrawn);
+        EXPECT_NE(viewX, 100) << "the view is centred on every move";
+    }
+}
+
+TEST_F(CommandTest, BrushGridAndQuitKeys) {
+    const SDLKey brushKeys[] = {SDLK_F2, SDLK_F3, SDLK_F1};
+    const uint8_t brushes[] = {1, 2, 0};
+    for (int i = 0; i < 3; ++i) {
+        viewDrawn = true;
+        HandleKey(brushKeys[i], map);
+        EXPECT_EQ(currentBrush, brushes[i]);
+        EXPECT_FALSE(viewDrawn);
+    }
+    HandleKey(SDLK_g, map);
+    EXPECT_TRUE(showGrid);
+    HandleKey(SDLK_g, map);
+    EXPECT_FALSE(showGrid);
+
+    viewDrawn = true;
+    HandleKey(SDLK_KP0, map);
+    HandleKey(SDLK_a, map);
+    EXPECT_TRUE(viewDrawn) << "unbound keys do nothing";
+    EXPECT_FALSE(quitRequested);
+    HandleKey(SDLK_ESCAPE, map);
+    EXPECT_TRUE(quitRequested);
+    EXPECT_TRUE(viewDrawn) << "Escape asks for no redraw";
+}
+
+TEST_F(CommandTest, KeypadPlusAndMinusApplyTheBrush) {
+    cursor = CellPos{10, 10};
+    HandleKey(SDLK_KP_PLUS, map);
+    EXPECT_EQ(map.cells[CellIndex(cursor)].height, 1);
+    HandleKey(SDLK_KP_MINUS, map);
+    HandleKey(SDLK_KP_MINUS, map);
+    EXPECT_EQ(map.cells[CellIndex(cursor)].height, -1);
+}
+
+TEST_F(CommandTest, PlayerIdIsTakenModulo256AndCappedAtPlayerCount) {
+    struct Case {
+        const char* typed;
+        int expected;
+    } cases[] = {{"5", 5}, {"33", 0}, {"abc", 0}, {"257", 1}, {"32", 32}, {"", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        currentPlayer = 7;
+        PushKeys(std::string(c.typed) + "\r");
+        HandleKey(SDLK_p, map);
+        EXPECT_EQ(currentPlayer, c.expected);
+    }
+}
+
+TEST_F(CommandTest, PlayerOnAMapWithoutPlayersOnlyShowsTheMessage) {
+    NewMap(map, 64, 64, 0);
+    currentPlayer = 3;
+    PushKeys("5");  // the first key ends the wait; the rest stays queued
+    PushKeys("\r");
+    HandleKey(SDLK_p, map);
+    EXPECT_EQ(currentPlayer, 3);
+    EXPECT_TRUE(PanelLineLit(484));
+    SDL_Event left;
+    int remaining = 0;
+    while (SDL_PollEvent(&left)) ++remaining;
+    EXPECT_EQ(remaining, 0) << "the wait drains the whole queue";
+}
+
+TEST_F(CommandTest, NewMapTakesTypedSizesAndResetsTheViewOnly) {
+    cursor = CellPos{40, 20};
+    currentPlayer = 3;
+    viewX = 10;
+    viewY = 6;
+    map.cells[5].height = 4;
+    PushKeys("64\r32\r4\r");
+    HandleKey(SDLK_n, map);
+    EXPECT_EQ(mapWidth, 64);
+    EXPECT_EQ(mapHeight, 32);
+    EXPECT_EQ(map.playerCount, 4);
+    EXPECT_EQ(map.cells.size(), 1024u);
+    EXPECT_EQ(map.cells[5].height, 0);
+    EXPECT_EQ(viewX, 0);
+    EXPECT_EQ(viewY, 0);
+    EXPECT_EQ(cursor.x, 40);
+    EXPECT_EQ(cursor.y, 20);
+    EXPECT_EQ(currentPlayer, 3);
+}
+
+TEST_F(CommandTest, NewMapRefusesSizesAndPlayerCountsItCannotTake) {
+    const char* inputs[] = {
+        "65\r64\r4\r",     // odd width
+        "64\r0\r4\r",      // zero height
+        "\r64\r4\r",       // nothing typed
+        "512\r512\r4\r",   // 131072 cells
+        "65538\r2\r4\r",   // a width past 16 bits is not truncated to 2
+        "64\r64\r33\r",    // more players than the prompt allows
+    };
+    for (const char* typed : inputs) {
+        SCOPED_TRACE(typed);
+        map.cells[7].height = 2;
+        viewX = 10;
+        PushKeys(typed);
+        PushKeys("x");  // dismisses the message
+        HandleKey(SDLK_n, map);
+        EXPECT_EQ(mapWidth, 64);
+        EXPECT_EQ(mapHeight, 64);
+        EXPECT_EQ(map.playerCount, 32);
+        EXPECT_EQ(map.cells[7].height, 2) << "the map is left as it was";
+        EXPECT_EQ(viewX, 10);
+        EXPECT_TRUE(PanelLineLit(484)) << "a message explains the refusal";
+        EXPECT_FALSE(viewDrawn);
+    }
+}
+
+class FileCommandTest : public HeadlessEditor {
+protected:
+    void SetUp() override {
+        HeadlessEditor::SetUp();
+        char pattern[] = "/tmp/mapeditor-commands-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        ASSERT_EQ(getcwd(previous, sizeof previous), previous);
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+    }
+    void TearDown() override {
+        ASSERT_EQ(chdir(previous), 0);
+        std::string command = "rm -rf '" + dir + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        HeadlessEditor::TearDown();
+    }
+    static std::string Slurp(const char* name) {
+        std::ifstream in(name);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::string dir;
+    char previous[4096];
+};
+
+TEST_F(FileCommandTest, SaveThenLoadRestoresTheMapAndResetsTheView) {
+    map.cells[3] = Cell(2, 5, true);
+    PushKeys("first.map\r");
+    HandleKey(SDLK_s, map);
+    ASSERT_FALSE(Slurp("first.map").empty());
+
+    NewMap(map, 8, 4, 2);
+    viewX = 6;
+    viewY = 2;
+    cursor = CellPos{3, 1};
+    PushKeys("first.map\r");
+    HandleKey(SDLK_l, map);
+    EXPECT_EQ(mapWidth, 64);
+    EXPECT_EQ(map.playerCount, 32);
+    EXPECT_EQ(map.cells[3].owner, 5);
+    EXPECT_EQ(map.landingSiteCount, 1);
+    EXPECT_EQ(viewX, 0);
+    EXPECT_EQ(viewY, 0);
+    EXPECT_EQ(cursor.x, 3) << "loading keeps the cursor";
+}
+
+TEST_F(FileCommandTest, FailedLoadAndSaveKeepTheMapAndTheEditorRunning) {
+    map.cells[9] = Cell(3, 1, false);
+    viewX = 4;
+    ASSERT_EQ(mkdir("folder", 0755), 0);
+
+    PushKeys("missing.map\rq");
+    HandleKey(SDLK_l, map);
+    EXPECT_TRUE(PanelLineLit(484));
+    EXPECT_EQ(map.cells[9].height, 3);
+    EXPECT_EQ(viewX, 4);
+
+    PushKeys("folder\rq");
+    HandleKey(SDLK_s, map);
+    EXPECT_TRUE(PanelLineLit(484));
+
+    PushKeys("\rq");  // an empty name
+    HandleKey(SDLK_s, map);
+    EXPECT_FALSE(quitRequested);
+
+    PushKeys("kept.map\r");
+    HandleKey(SDLK_s, map);
+    const std::string saved = Slurp("kept.map");
+    EXPECT_EQ(saved.substr(0, 9), "64 64 32\n");
+    EXPECT_NE(saved.find("\n3 1 0\n"), std::string::npos);
+}
+
+}  // namespace
