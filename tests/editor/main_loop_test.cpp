@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "command_fixture.h"
 #include "editor/editor_state.h"
 #include "editor/main_loop.h"
+#include "editor/startup.h"
 
 namespace {
 
@@ -87,6 +89,15 @@ TEST_F(MainLoopTest, EveryEventRecordsThePointer) {
 }
 
 TEST_F(MainLoopTest, KeysQueuedBehindAQuitAreStillCarriedOut) {
+    char previous[4096];
+    ASSERT_EQ(getcwd(previous, sizeof previous), previous);
+    ASSERT_EQ(chdir(MAPEDITOR_ASSET_DIR), 0);
+    const bool loaded = LoadArtwork();
+    ASSERT_EQ(chdir(previous), 0);
+    ASSERT_TRUE(loaded);
+    SDL_FreeSurface(introImage);
+    introImage = nullptr;
+
     PushEvent(SDL_QUIT);
     PushKey(SDLK_g);
     PushKey(SDLK_F3);
@@ -94,6 +105,7 @@ TEST_F(MainLoopTest, KeysQueuedBehindAQuitAreStillCarriedOut) {
     EXPECT_TRUE(quitRequested);
     EXPECT_TRUE(showGrid);
     EXPECT_EQ(currentBrush, 2);
+    FreeArtwork();
 }
 
 }  // namespace
