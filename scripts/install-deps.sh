@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   libfreetype-dev libpng-dev fonts-dejavu-core
   clang libclang-rt-14-dev
-  xvfb xdotool imagemagick x11-utils
+  xvfb xdotool imagemagick python3
 )
 
 missing=()

@@ -1,0 +1,194 @@
+"""Drives the real mapeditor full-screen under a private Xvfb with xdotool.
+
+Each test gets its own X server (the server picks a free display) and its own
+working folder holding a copy of the generated artwork.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+WIDTH, HEIGHT = 800, 600
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+class XServer:
+    def __init__(self):
+        self.dir = tempfile.mkdtemp(prefix="mapeditor-x-")
+        read_end, write_end = os.pipe()
+        self.log = open(os.path.join(self.dir, "xvfb.log"), "w")
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "800x600x24",
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdout=self.log, stderr=self.log)
+        os.close(write_end)
+        number = b""
+        with os.fdopen(read_end, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                chunk = pipe.read(1)
+                if not chunk:
+                    raise Failure("Xvfb did not start")
+                number += chunk
+        self.display = ":" + number.decode().strip()
+        self.env = dict(os.environ, DISPLAY=self.display, SDL_VIDEODRIVER="x11")
+
+    def run(self, *args, check_status=True):
+        result = subprocess.run(list(args), env=self.env, capture_output=True, timeout=30)
+        if check_status and result.returncode != 0:
+            raise Failure(f"{args} failed: {result.stderr.decode()}")
+        return result.stdout.decode()
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+        self.log.close()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class Screenshot:
+    def __init__(self, data):
+        self.data = data
+
+    def pixel(self, x, y):
+        i = (y * WIDTH + x) * 3
+        return tuple(self.data[i:i + 3])
+
+    def region(self, x0, y0, x1, y1):
+        """Raw bytes of the rectangle [x0, x1) x [y0, y1)."""
+        return b"".join(self.data[(y * WIDTH + x0) * 3:(y * WIDTH + x1) * 3] for y in range(y0, y1))
+
+    def lit(self, x0, y0, x1, y1):
+        return any(self.region(x0, y0, x1, y1))
+
+
+class Editor:
+    """The editor running in a fresh working folder."""
+
+    def __init__(self, x, editor, assets, env_extra=None, prepare=None):
+        self.x = x
+        self.work = tempfile.mkdtemp(prefix="mapeditor-work-")
+        shutil.copytree(assets, self.work, dirs_exist_ok=True)
+        if prepare:
+            prepare(self.work)
+        env = dict(x.env, **(env_extra or {}))
+        self.output = open(os.path.join(self.work, "stdout.log"), "w+")
+        self.process = subprocess.Popen([editor], cwd=self.work, env=env,
+                                        stdout=self.output, stderr=subprocess.STDOUT)
+
+    def path(self, name):
+        return os.path.join(self.work, name)
+
+    def wait_window(self):
+        deadline = time.time() + 15
+        while time.time() < deadline:
+            if self.process.poll() is not None:
+                raise Failure(f"editor ended early with {self.process.returncode}: {self.stdout()}")
+            found = self.x.run("xdotool", "search", "--onlyvisible", "--class", "mapeditor",
+                               check_status=False)
+            if found.strip():
+                return
+            time.sleep(0.1)
+        raise Failure("the editor's window did not appear")
+
+    def keys(self, *names, delay=40):
+        self.x.run("xdotool", "key", "--delay", str(delay), *names)
+
+    def type_line(self, text):
+        """Types text into a prompt and presses Return."""
+        names = ["period" if c == "." else c for c in text]
+        self.keys(*names, "Return")
+
+    def click(self, px, py, button=1):
+        self.x.run("xdotool", "mousemove", "--sync", str(px), str(py),
+                   "mousedown", str(button), "sleep", "0.1", "mouseup", str(button))
+
+    def move(self, px, py):
+        self.x.run("xdotool", "mousemove", "--sync", str(px), str(py))
+
+    def pointer(self):
+        out = self.x.run("xdotool", "getmouselocation", "--shell")
+        values = dict(line.split("=") for line in out.split())
+        return int(values["X"]), int(values["Y"])
+
+    def screenshot(self):
+        data = subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"],
+                              env=self.x.env, capture_output=True, timeout=30).stdout
+        check(len(data) == WIDTH * HEIGHT * 3, f"screenshot of {len(data)} bytes")
+        return Screenshot(data)
+
+    def wait_screen(self, condition, what, timeout=10):
+        deadline = time.time() + timeout
+        while True:
+            shot = self.screenshot()
+            if condition(shot):
+                return shot
+            if time.time() > deadline:
+                raise Failure(f"timed out waiting for {what}")
+            time.sleep(0.1)
+
+    def wait_settled(self):
+        """A screenshot taken once the screen stopped changing."""
+        previous = self.screenshot()
+        while True:
+            time.sleep(0.3)
+            shot = self.screenshot()
+            if shot.data == previous.data:
+                return shot
+            previous = shot
+
+    def wait_file(self, name, timeout=10):
+        path = self.path(name)
+        deadline = time.time() + timeout
+        while not os.path.exists(path):
+            if time.time() > deadline:
+                raise Failure(f"{name} was not written")
+            time.sleep(0.05)
+        time.sleep(0.2)  # the rename is the last step; let the editor settle
+        with open(path) as f:
+            return f.read()
+
+    def stdout(self):
+        self.output.seek(0)
+        return self.output.read()
+
+    def wait_exit(self, timeout=10):
+        try:
+            return self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            raise Failure("the editor did not end")
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self.output.close()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+
+def main(tests):
+    """Runs each test function(x, editor_path, assets) with its own X server."""
+    editor, assets = sys.argv[1], sys.argv[2]
+    failed = 0
+    for test in tests:
+        x = XServer()
+        try:
+            test(x, editor, assets)
+            print(f"PASS {test.__name__}")
+        except Exception as error:  # report every kind of failure, go on with the rest
+            failed += 1
+            print(f"FAIL {test.__name__}: {error}")
+        finally:
+            x.stop()
+    print(f"{len(tests) - failed} passed, {failed} failed")
+    sys.exit(1 if failed else 0)

@@ -1,0 +1,84 @@
+"""Start-up, intro and shutdown of the real editor."""
+import os
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(__file__))
+from harness import Editor, check, main  # noqa: E402
+
+
+def intro_pixels(assets):
+    data = subprocess.run(["convert", os.path.join(assets, "intro.png"), "-depth", "8", "rgb:-"],
+                          capture_output=True, check=True).stdout
+    return data
+
+
+def intro_then_escape(x, editor_path, assets):
+    intro = intro_pixels(assets)
+    editor = Editor(x, editor_path, assets)
+    try:
+        editor.wait_window()
+        shot = editor.wait_screen(lambda s: s.data == intro, "the intro picture")
+        editor.keys("space")
+        after = editor.wait_screen(lambda s: s.data != intro, "the intro to go")
+        # The first frame shows the map from the origin with the panel below.
+        frame = editor.wait_settled()
+        check(frame.lit(0, 0, 800, 400), "the map view is drawn")
+        check(frame.lit(600, 400, 728, 464), "the minimap is drawn")
+        editor.keys("Escape")
+        status = editor.wait_exit()
+        check(status == 0, f"Escape ends with status 0, got {status}")
+        del shot, after
+    finally:
+        editor.close()
+
+
+def window_close_request(x, editor_path, assets):
+    editor = Editor(x, editor_path, assets)
+    try:
+        editor.wait_window()
+        editor.keys("Return")
+        editor.wait_settled()
+        editor.process.terminate()  # SDL turns SIGTERM into a quit event
+        status = editor.wait_exit()
+        check(status == 0, f"a quit request ends with status 0, got {status}")
+    finally:
+        editor.close()
+
+
+def missing_tile(x, editor_path, assets):
+    editor = Editor(x, editor_path, assets,
+                    prepare=lambda work: os.remove(os.path.join(work, "terrain", "7.png")))
+    try:
+        status = editor.wait_exit()
+        check(status == 1, f"a missing tile ends with status 1, got {status}")
+        out = editor.stdout()
+        check(out.startswith("Unable to load terrain/7.png: "), f"message: {out!r}")
+        check(out.count("\n") == 1, f"one line: {out!r}")
+    finally:
+        editor.close()
+
+
+def missing_font(x, editor_path, assets):
+    editor = Editor(x, editor_path, assets,
+                    prepare=lambda work: os.remove(os.path.join(work, "font", "font.raw")))
+    try:
+        status = editor.wait_exit()
+        check(status == 1, f"a missing font ends with status 1, got {status}")
+        check("font.raw" in editor.stdout(), f"message: {editor.stdout()!r}")
+    finally:
+        editor.close()
+
+
+def no_video_driver(x, editor_path, assets):
+    editor = Editor(x, editor_path, assets, env_extra={"SDL_VIDEODRIVER": "nosuchdriver"})
+    try:
+        status = editor.wait_exit()
+        check(status == 1, f"SDL failure ends with status 1, got {status}")
+        check(editor.stdout().startswith("Unable to init SDL: "), f"message: {editor.stdout()!r}")
+    finally:
+        editor.close()
+
+
+if __name__ == "__main__":
+    main([intro_then_escape, window_close_request, missing_tile, missing_font, no_video_driver])
