@@ -107,6 +107,9 @@ class Editor:
         """Types text into a prompt and presses Return."""
         names = ["period" if c == "." else c for c in text]
         self.keys(*names, "Return")
+        # Keys queued behind Return would still go into the field: give the
+        # prompt time to finish before anything else is typed.
+        time.sleep(0.3)
 
     def click(self, px, py, button=1):
         self.x.run("xdotool", "mousemove", "--sync", str(px), str(py),

@@ -1,0 +1,165 @@
+"""A user's whole pieces of work with the real editor: keys, brushes, prompts,
+files and the mouse, checked through the files it saves and its screen."""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(__file__))
+from harness import Editor, check, main  # noqa: E402
+from map_rules import MapModel  # noqa: E402
+
+
+def started(x, editor_path, assets, prepare=None):
+    editor = Editor(x, editor_path, assets, prepare=prepare)
+    editor.wait_window()
+    editor.keys("space")  # dismiss the intro
+    editor.wait_settled()
+    return editor
+
+
+def save(editor, name):
+    editor.keys("s")
+    editor.type_line(name)
+    return editor.wait_file(name)
+
+
+def expect_same(saved, expected):
+    if saved != expected:
+        got, want = saved.splitlines(), expected.splitlines()
+        for i, (a, b) in enumerate(zip(got, want)):
+            if a != b:
+                raise AssertionError(f"line {i + 1}: saved {a!r}, expected {b!r}")
+        raise AssertionError(f"saved {len(got)} lines, expected {len(want)}")
+
+
+def edit_fresh_map(x, editor_path, assets):
+    editor = started(x, editor_path, assets)
+    try:
+        model = MapModel(64, 64, 32)
+        editor.keys("KP_Down", "Down", "KP_Down", *["KP_Right"] * 3, "Right", "Right")  # (10, 6)
+        editor.keys("KP_Add", "KP_Add", "KP_Add")
+        for _ in range(3):
+            model.raise_at(10, 6)
+        editor.keys("F2", "p")
+        editor.type_line("5")
+        editor.keys("KP_Add", "KP_Next", "KP_Add")  # claim (10, 6), step to (11, 7), claim it
+        model.claim(10, 6, 5)
+        model.claim(11, 7, 5)
+        editor.keys("F3", "KP_Add")
+        model.set_landing_site(11, 7)
+        editor.keys(*["Left"] * 8)  # 11 - 16 = -5: the same column as 59
+        editor.keys("KP_Add", "g")
+        model.set_landing_site(59, 7)
+        editor.keys("F1", "KP_Subtract", "Home", "KP_Subtract", "KP_Subtract")  # (59, 7), then (58, 6)
+        model.lower_at(59, 7)
+        model.lower_at(58, 6)
+        model.lower_at(58, 6)
+        expect_same(save(editor, "edited.map"), model.text())
+        editor.keys("Escape")
+        check(editor.wait_exit() == 0, "Escape ends with status 0")
+    finally:
+        editor.close()
+
+
+PREPARED = "12 8 3\n" + "\t".join(
+    # a spike of 4 in a flat map, spread over odd whitespace
+    ["4 2 1" if i == 14 else "0 0 0" for i in range(48)]) + "\n 99 99 99\n"
+
+
+def load_edit_and_new_map(x, editor_path, assets):
+    def prepare(work):
+        with open(os.path.join(work, "prepared.map"), "w") as f:
+            f.write(PREPARED)
+
+    editor = started(x, editor_path, assets, prepare=prepare)
+    try:
+        editor.keys("l")
+        editor.type_line("prepared.map")
+        model = MapModel.parse(PREPARED)
+        # The cursor stays at (0, 0); a raise there re-levels the whole map,
+        # turning the far spike into a pyramid.
+        editor.keys("KP_Add")
+        model.raise_at(0, 0)
+        editor.keys("F2", "p")
+        editor.type_line("3")
+        editor.keys("KP_Down", "KP_Add")
+        model.claim(0, 2, 3)
+        expect_same(save(editor, "loaded.map"), model.text())
+
+        editor.keys("n")
+        editor.type_line("8")
+        editor.type_line("6")
+        editor.type_line("2")
+        editor.keys("KP_Add")  # the cursor at (0, 2) is still on the new map
+        fresh = MapModel(8, 6, 2)
+        fresh.claim(0, 2, 3)  # N keeps the chosen player and brush
+        expect_same(save(editor, "new.map"), fresh.text())
+    finally:
+        editor.close()
+
+
+def clicks(x, editor_path, assets):
+    editor = started(x, editor_path, assets)
+    try:
+        model = MapModel(64, 64, 32)
+        editor.click(96, 48)  # (2, 2) with the view at the origin: the cursor moves
+        editor.keys("KP_Add")
+        model.raise_at(2, 2)
+        before = editor.wait_settled()
+        editor.click(96, 48)  # the cursor's own cell: the view centres on it (x from -10)
+        centred = editor.wait_settled()
+        check(centred.data != before.data, "the view moved")
+        editor.click(96, 48)  # now view column -8, the cell of column 56
+        editor.keys("KP_Add")
+        model.raise_at(56, 2)
+        editor.click(300, 500)  # the panel: no cell, so the brush does nothing
+        editor.keys("KP_Add")
+        expect_same(save(editor, "clicked.map"), model.text())
+    finally:
+        editor.close()
+
+
+def failed_load_and_save(x, editor_path, assets):
+    def prepare(work):
+        os.mkdir(os.path.join(work, "afolder"))
+
+    editor = started(x, editor_path, assets, prepare=prepare)
+    try:
+        model = MapModel(64, 64, 32)
+        editor.keys("KP_Down", "KP_Add")
+        model.raise_at(0, 2)
+        calm = editor.wait_settled()
+        editor.keys("l")
+        editor.type_line("missing.map")
+        message = editor.wait_settled()
+        check(message.region(0, 484, 600, 500) != calm.region(0, 484, 600, 500),
+              "a message is shown for the missing file")
+        editor.keys("space")
+        editor.keys("s")
+        editor.type_line("afolder")
+        editor.wait_settled()
+        editor.keys("space")
+        check(editor.process.poll() is None, "the editor goes on")
+        expect_same(save(editor, "after.map"), model.text())
+    finally:
+        editor.close()
+
+
+def edge_scrolling(x, editor_path, assets):
+    editor = started(x, editor_path, assets)
+    try:
+        start = editor.wait_settled()
+        editor.move(795, 200)
+        scrolled = editor.wait_settled()
+        check(scrolled.data != start.data, "the view scrolled")
+        check(scrolled.region(600, 400, 800, 600) != start.region(600, 400, 800, 600),
+              "the minimap marker moved")
+        px, _ = editor.pointer()
+        check(px <= 789, f"the pointer was walked out of the zone, at x {px}")
+        again = editor.wait_settled()
+        check(again.data == scrolled.data, "scrolling stopped once out of the zone")
+    finally:
+        editor.close()
+
+
+if __name__ == "__main__":
+    main([edit_fresh_map, load_edit_and_new_map, clicks, failed_load_and_save, edge_scrolling])
