@@ -1,0 +1,156 @@
+#include "gfx/surface.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "gfx_fixture.h"
+
+namespace {
+
+class SurfaceTest : public ::testing::Test {
+protected:
+    void SetUp() override { EnsureScreen(); }
+};
+
+TEST(MakeRectTest, KeepsLowSixteenBits) {
+    struct Case {
+        int x, y, w, h;
+        Sint16 ex, ey;
+        Uint16 ew, eh;
+    } cases[] = {
+        {10, 20, 30, 40, 10, 20, 30, 40},
+        {-5, -7, 0, 1, -5, -7, 0, 1},
+        {32768, 32767, 65536, 65535, -32768, 32767, 0, 65535},
+        {-32769, 65536 + 3, 65537, -1, 32767, 3, 1, 65535},
+    };
+    for (const Case& c : cases) {
+        SDL_Rect r = MakeRect(c.x, c.y, c.w, c.h);
+        EXPECT_EQ(r.x, c.ex) << c.x;
+        EXPECT_EQ(r.y, c.ey) << c.y;
+        EXPECT_EQ(r.w, c.ew) << c.w;
+        EXPECT_EQ(r.h, c.eh) << c.h;
+    }
+}
+
+TEST_F(SurfaceTest, ClearRectFillsOnlyThePartInside) {
+    SDL_Surface* s = MakeDisplaySurface(10, 10);
+    ASSERT_NE(s, nullptr);
+    const Uint32 white = Rgb(s, 255, 255, 255);
+    SDL_FillRect(s, nullptr, white);
+
+    ClearRect(s, MakeRect(-3, 5, 6, 10));  // left 3 columns of the bottom half
+    ClearRect(s, MakeRect(20, 20, 5, 5));  // wholly outside
+    ClearRect(s, MakeRect(-8, -8, 5, 5));  // wholly outside, negative side
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            EXPECT_EQ(ReadPixel(s, x, y), (x < 3 && y >= 5) ? 0u : white) << x << "," << y;
+
+    ClearSurface(s);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) EXPECT_EQ(ReadPixel(s, x, y), 0u);
+    SDL_FreeSurface(s);
+}
+
+// A 4 x 4 source whose every pixel has its own colour.
+SDL_Surface* NumberedSource() {
+    SDL_Surface* s = MakeDisplaySurface(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) WritePixel(s, x, y, Rgb(s, 10 + x, 20 + y, 200));
+    return s;
+}
+
+TEST_F(SurfaceTest, BlitAtNegativePositionDrawsOnlyTheVisiblePart) {
+    SDL_Surface* src = NumberedSource();
+    ClearSurface(screen);
+    BlitAt(src, -2, -1);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 5; ++x) {
+            Uint32 want = (x < 2 && y < 3) ? ReadPixel(src, x + 2, y + 1) : 0u;
+            EXPECT_EQ(ReadPixel(screen, x, y), want) << x << "," << y;
+        }
+    SDL_FreeSurface(src);
+}
+
+TEST_F(SurfaceTest, BlitPartPastTheSourceEdgeDrawsOnlyWhatTheSourceHas) {
+    SDL_Surface* src = NumberedSource();
+    ClearSurface(screen);
+    BlitPart(src, 100, 50, 10, 10, 1, 2);  // only columns 1..3 and rows 2..3 exist
+    for (int y = 48; y < 62; ++y)
+        for (int x = 98; x < 112; ++x) {
+            int sx = x - 100 + 1, sy = y - 50 + 2;
+            bool inside = x >= 100 && y >= 50 && sx < 4 && sy < 4;
+            EXPECT_EQ(ReadPixel(screen, x, y), inside ? ReadPixel(src, sx, sy) : 0u)
+                << x << "," << y;
+        }
+    SDL_FreeSurface(src);
+}
+
+TEST_F(SurfaceTest, MagentaIsOpaqueUntilKeyed) {
+    SDL_Surface* src = MakeDisplaySurface(2, 1);
+    const Uint32 magenta = Rgb(src, 255, 0, 255), red = Rgb(src, 255, 0, 0);
+    WritePixel(src, 0, 0, magenta);
+    WritePixel(src, 1, 0, red);
+    const Uint32 green = Rgb(screen, 0, 255, 0);
+
+    SDL_FillRect(screen, nullptr, green);
+    BlitAt(src, 5, 5);
+    EXPECT_EQ(ReadPixel(screen, 5, 5), magenta);
+    EXPECT_EQ(ReadPixel(screen, 6, 5), red);
+
+    SetMagentaKey(src);
+    EXPECT_EQ(src->flags & (SDL_SRCCOLORKEY | SDL_RLEACCELOK | SDL_RLEACCEL), Uint32(SDL_SRCCOLORKEY));
+    EXPECT_EQ(src->format->colorkey, magenta);
+    SDL_FillRect(screen, nullptr, green);
+    BlitAt(src, 5, 5);
+    EXPECT_EQ(ReadPixel(screen, 5, 5), green);
+    EXPECT_EQ(ReadPixel(screen, 6, 5), red);
+    SDL_FreeSurface(src);
+}
+
+TEST_F(SurfaceTest, SoftwareScreenNeedsNoLock) {
+    EXPECT_FALSE(SDL_MUSTLOCK(screen));
+    LockScreen();
+    LockScreen();
+    EXPECT_EQ(screen->locked, 0);  // SDL_LockSurface would have counted
+    UnlockScreen();
+    UnlockScreen();
+    EXPECT_EQ(screen->locked, 0);
+}
+
+TEST_F(SurfaceTest, LoadPictureConvertsToTheDisplayFormat) {
+    ScratchDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    SDL_Surface* src = SDL_CreateRGBSurface(SDL_SWSURFACE, 3, 2, 24, 0xFF0000, 0x00FF00, 0x0000FF, 0);
+    SDL_FillRect(src, nullptr, SDL_MapRGB(src->format, 1, 2, 3));
+    const std::string bmp = dir.path() + "/pic.bmp";
+    ASSERT_EQ(SDL_SaveBMP(src, bmp.c_str()), 0);
+    SDL_FreeSurface(src);
+
+    SDL_Surface* pic = LoadPicture(bmp.c_str());
+    ASSERT_NE(pic, nullptr);
+    EXPECT_EQ(pic->w, 3);
+    EXPECT_EQ(pic->h, 2);
+    EXPECT_EQ(pic->format->BitsPerPixel, screen->format->BitsPerPixel);
+    EXPECT_EQ(pic->format->Rmask, screen->format->Rmask);
+    EXPECT_EQ(ReadPixel(pic, 2, 1), Rgb(screen, 1, 2, 3));
+    SDL_FreeSurface(pic);
+
+    EXPECT_EQ(LoadPicture((dir.path() + "/missing.png").c_str()), nullptr);
+    dir.Write("junk.png", std::string("not a picture at all"));
+    EXPECT_EQ(LoadPicture((dir.path() + "/junk.png").c_str()), nullptr);
+}
+
+TEST_F(SurfaceTest, CreateRGBASurfaceLaysBytesOutRedGreenBlueAlpha) {
+    SDL_Surface* s = CreateRGBASurface(2, 2, 32);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->format->BytesPerPixel, 4);
+    WritePixel(s, 1, 1, SDL_MapRGBA(s->format, 10, 20, 30, 40));
+    const Uint8* p = static_cast<Uint8*>(s->pixels) + s->pitch + 4;
+    EXPECT_EQ(p[0], 10);
+    EXPECT_EQ(p[1], 20);
+    EXPECT_EQ(p[2], 30);
+    EXPECT_EQ(p[3], 40);
+    SDL_FreeSurface(s);
+}
+
+}  // namespace
