@@ -1,0 +1,71 @@
+#include "editor/prompts.h"
+
+#include "gfx/surface.h"
+
+namespace {
+
+// The symbol's own value is what gets stored, so Shift and Caps Lock still
+// give lower case and the keypad digits (outside 48..57) never count.
+bool Accepted(SDLKey sym) {
+    return (sym >= SDLK_0 && sym <= SDLK_9) || (sym >= SDLK_a && sym <= SDLK_z) || sym == SDLK_PERIOD;
+}
+
+}  // namespace
+
+void ReadLine(SDL_Surface* dst, Font* font, int x, int y, char* text, size_t size) {
+    // While shown the buffer holds the text, the caret and a zero byte.
+    const size_t capacity = size >= 2 ? size - 2 : 0;
+    size_t count = 0;
+    bool done = false;
+    SDL_Flip(dst);
+    while (true) {
+        SDL_Event event;
+        // Drained to the end even after Return: keys already queued still count.
+        while (SDL_PollEvent(&event)) {
+            if (event.type != SDL_KEYDOWN) continue;
+            const SDLKey sym = event.key.keysym.sym;
+            if (sym == SDLK_RETURN) {
+                done = true;
+            } else if (Accepted(sym) && count < capacity) {
+                text[count++] = static_cast<char>(sym);
+            }
+        }
+
+        char caretOnly[2] = {'|', '\0'};
+        char* shown = caretOnly;
+        if (size >= 2) {
+            text[count] = '|';
+            text[count + 1] = '\0';
+            shown = text;
+        }
+        const int width = TextWidth(font, "%s", shown);
+        ClearRect(dst, MakeRect(x, y, width, 16));
+        PrintText(dst, font, x, y, "%s", shown);
+        if (size >= 1) text[count] = '\0';
+        SDL_Flip(dst);
+
+        if (done) return;
+    }
+}
+
+void WaitForInput() {
+    bool seen = false;
+    while (!seen) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            if (event.type == SDL_KEYDOWN || event.type == SDL_MOUSEBUTTONDOWN) seen = true;
+        }
+    }
+}
+
+void WaitForQuit() {
+    bool seen = false;
+    while (!seen) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            if (event.type == SDL_QUIT ||
+                (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE))
+                seen = true;
+        }
+    }
+}
