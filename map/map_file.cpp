@@ -1,0 +1,270 @@
+#include "map/map_file.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Bytes of a whole buffer in memory.
+struct MemorySource {
+    const char* p;
+    const char* end;
+    int Peek() { return p == end ? -1 : static_cast<unsigned char>(*p); }
+    void Advance() { ++p; }
+};
+
+// Bytes of an open file, fetched a block at a time, so that a huge or
+// endless file costs no more memory than the numbers that are needed.
+struct FileSource {
+    FILE* file;
+    char buffer[1 << 16];
+    size_t pos = 0;
+    size_t len = 0;
+    int readErrno = 0;  // non-zero once a read has failed
+    bool ended = false;
+
+    explicit FileSource(FILE* f) : file(f) {}
+    int Peek() {
+        if (pos == len) {
+            if (ended) return -1;
+            pos = 0;
+            errno = 0;
+            len = std::fread(buffer, 1, sizeof buffer, file);
+            if (len == 0) {
+                ended = true;
+                if (std::ferror(file)) readErrno = errno ? errno : EIO;
+                return -1;
+            }
+        }
+        return static_cast<unsigned char>(buffer[pos]);
+    }
+    void Advance() { ++pos; }
+};
+
+enum class Read { Number, End, NotNumber };
+
+bool IsSpace(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Skips whitespace and reads one "[+-]digits" number. The value is kept
+// modulo 2^32 (unsigned, so long digit strings wrap instead of overflowing);
+// every reduction the format uses is to 16 bits or fewer. `nonZero` tells
+// whether the number itself is not zero, whatever its length.
+template <class Source>
+Read ReadNumber(Source& in, long& line, uint32_t& value, bool& nonZero) {
+    int c = in.Peek();
+    while (IsSpace(c)) {
+        if (c == '\n') ++line;
+        in.Advance();
+        c = in.Peek();
+    }
+    if (c < 0) return Read::End;
+    bool negative = false;
+    if (c == '+' || c == '-') {
+        negative = c == '-';
+        in.Advance();
+        c = in.Peek();
+    }
+    if (c < '0' || c > '9') return Read::NotNumber;
+    uint32_t v = 0;
+    nonZero = false;
+    do {
+        v = v * 10u + uint32_t(c - '0');
+        nonZero = nonZero || c != '0';
+        in.Advance();
+        c = in.Peek();
+    } while (c >= '0' && c <= '9');
+    value = negative ? 0u - v : v;
+    return Read::Number;
+}
+
+template <class Source>
+bool ParseMap(Source& in, ParsedMap& out, std::string& error) {
+    char message[160];
+    long line = 1;
+    uint32_t header[3];
+    bool nonZero = false;
+    static const char* const headerNames[3] = {"width", "height", "number of players"};
+    for (int i = 0; i < 3; ++i) {
+        Read r = ReadNumber(in, line, header[i], nonZero);
+        if (r == Read::End) {
+            std::snprintf(message, sizeof message, "line %ld: the file ends before the %s",
+                          line, headerNames[i]);
+            error = message;
+            return false;
+        }
+        if (r == Read::NotNumber) {
+            std::snprintf(message, sizeof message, "line %ld: the %s is not a number", line,
+                          headerNames[i]);
+            error = message;
+            return false;
+        }
+    }
+    out.width = static_cast<uint16_t>(header[0]);
+    out.height = static_cast<uint16_t>(header[1]);
+    out.players = static_cast<uint8_t>(static_cast<uint16_t>(header[2]));
+    out.landingSiteCount = 0;
+    if (!IsValidMapSize(out.width, out.height)) {
+        std::snprintf(message, sizeof message,
+                      "line %ld: the map size %u x %u is not even, non-zero and at most "
+                      "65535 cells",
+                      line, unsigned(out.width), unsigned(out.height));
+        error = message;
+        return false;
+    }
+    const size_t count = size_t(out.width) * out.height / 2;
+    out.cells.clear();
+    out.cells.reserve(count);
+    static const char* const fieldNames[3] = {"height", "owner", "landing site"};
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t field[3];
+        bool landing = false;
+        for (int f = 0; f < 3; ++f) {
+            Read r = ReadNumber(in, line, field[f], nonZero);
+            if (r != Read::Number) {
+                std::snprintf(message, sizeof message,
+                              r == Read::End
+                                  ? "line %ld: the file ends before the %s of cell %zu of %zu"
+                                  : "line %ld: the %s of cell %zu of %zu is not a number",
+                              line, fieldNames[f], i, count);
+                error = message;
+                return false;
+            }
+            if (f == 2) landing = nonZero;
+        }
+        out.cells.emplace_back(static_cast<int16_t>(static_cast<uint16_t>(field[0])),
+                               static_cast<int16_t>(static_cast<uint16_t>(field[1])), landing);
+        if (landing) ++out.landingSiteCount;  // uint8: counts modulo 256
+    }
+    return true;
+}
+
+void AppendNumber(std::string& out, int value) {
+    char digits[16];
+    auto result = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, result.ptr);
+}
+
+std::string Reason(const char* what, int errorNumber) {
+    return std::string(what) + ": " + std::strerror(errorNumber);
+}
+
+}  // namespace
+
+bool ParseMapText(const char* data, size_t size, ParsedMap& out, std::string& error) {
+    MemorySource in{data, data + size};
+    return ParseMap(in, out, error);
+}
+
+void FormatMapText(const Map& map, std::string& out) {
+    const size_t count = size_t(mapWidth) * mapHeight / 2;
+    out.reserve(out.size() + 16 + count * 8);
+    AppendNumber(out, mapWidth);
+    out += ' ';
+    AppendNumber(out, mapHeight);
+    out += ' ';
+    AppendNumber(out, map.playerCount);
+    out += '\n';
+    for (size_t i = 0; i < count && i < map.cells.size(); ++i) {
+        const Cell& cell = map.cells[i];
+        AppendNumber(out, cell.height);
+        out += ' ';
+        AppendNumber(out, cell.owner);
+        out += cell.landingSite ? " 1\n" : " 0\n";
+    }
+}
+
+bool LoadMap(Map& map, const char* fileName, std::string& error) {
+    if (fileName == nullptr || *fileName == '\0') {
+        error = "No file name given";
+        return false;
+    }
+    FILE* file = std::fopen(fileName, "rb");
+    if (file == nullptr) {
+        error = Reason("Cannot open the file", errno);
+        return false;
+    }
+    ParsedMap parsed;
+    std::string parseError;
+    bool ok;
+    int readErrno;
+    {
+        FileSource in(file);
+        ok = ParseMap(in, parsed, parseError);
+        readErrno = in.readErrno;
+    }
+    std::fclose(file);  // only read from: nothing to lose here
+    if (!ok) {
+        error = readErrno != 0 ? Reason("Cannot read the file", readErrno) : parseError;
+        return false;
+    }
+    NewMap(map, parsed.width, parsed.height, parsed.players);
+    map.cells = std::move(parsed.cells);
+    map.landingSiteCount = parsed.landingSiteCount;
+    return true;
+}
+
+bool SaveMap(const Map& map, const char* fileName, std::string& error) {
+    if (fileName == nullptr || *fileName == '\0') {
+        error = "No file name given";
+        return false;
+    }
+    if (!IsValidMapSize(mapWidth, mapHeight) ||
+        map.cells.size() != size_t(mapWidth) * mapHeight / 2) {
+        error = "The map's size cannot be written";
+        return false;
+    }
+    std::string text;
+    FormatMapText(map, text);
+
+    // The new content goes to a fresh file in the same folder and only
+    // replaces the old one by a rename once all of it is safely written.
+    std::string tempName;
+    FILE* file = nullptr;
+    int openErrno = 0;
+    for (int attempt = 0; attempt < 100 && file == nullptr; ++attempt) {
+        tempName = std::string(fileName) + ".tmp" + std::to_string(long(getpid())) + "-" +
+                   std::to_string(attempt);
+        file = std::fopen(tempName.c_str(), "wbx");
+        openErrno = errno;
+        if (file == nullptr && openErrno != EEXIST) break;
+    }
+    if (file == nullptr) {
+        error = Reason("Cannot create the file", openErrno);
+        return false;
+    }
+    // Keep the permissions of the file being replaced.
+    struct stat old;
+    if (stat(fileName, &old) == 0 && S_ISREG(old.st_mode)) {
+        (void)fchmod(fileno(file), old.st_mode & 07777);
+    }
+    int failure = 0;
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), file) != text.size() ||
+        std::fflush(file) != 0) {
+        failure = errno ? errno : EIO;
+    }
+    errno = 0;
+    if (std::fclose(file) != 0 && failure == 0) {
+        failure = errno ? errno : EIO;
+    }
+    if (failure != 0) {
+        std::remove(tempName.c_str());
+        error = Reason("Cannot write the file", failure);
+        return false;
+    }
+    if (std::rename(tempName.c_str(), fileName) != 0) {
+        int renameErrno = errno;
+        std::remove(tempName.c_str());
+        error = Reason("Cannot replace the file", renameErrno);
+        return false;
+    }
+    return true;
+}
