@@ -1,0 +1,56 @@
+// artgen <outdir> <font.ttf>: writes every picture, the player colours and
+// the bitmap font the editor reads, the same bytes on every run.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+
+#include "artwork/font_sheet.h"
+#include "artwork/screens.h"
+#include "artwork/text.h"
+#include "artwork/tiles.h"
+
+namespace {
+
+bool MakeDir(const std::string& path) { return mkdir(path.c_str(), 0755) == 0 || errno == EEXIST; }
+
+int Fail(const std::string& what) {
+    std::fprintf(stderr, "artgen: %s\n", what.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) return Fail("usage: artgen <outdir> <font.ttf>");
+    const std::string out = argv[1];
+    if (!MakeDir(out) || !MakeDir(out + "/terrain") || !MakeDir(out + "/font"))
+        return Fail("cannot create the folders under " + out);
+
+    FT_Library library;
+    FT_Face face;
+    if (FT_Init_FreeType(&library) != 0) return Fail("cannot start FreeType");
+    if (FT_New_Face(library, argv[2], 0, &face) != 0) return Fail(std::string("cannot open the font ") + argv[2]);
+
+    art::Image tiles[art::kTileCount];
+    for (int i = 0; i < art::kTileCount; ++i) {
+        tiles[i] = art::MakeTile(i);
+        std::string path = out + "/terrain/" + std::to_string(i) + ".png";
+        if (!art::WritePng(path, tiles[i])) return Fail("cannot write " + path);
+    }
+    if (!art::WritePng(out + "/posrect.png", art::MakePosRect())) return Fail("cannot write posrect.png");
+
+    art::TextPainter text(face);
+    if (!art::WritePng(out + "/GUI.png", art::MakeGui(text))) return Fail("cannot write GUI.png");
+    if (!art::WritePng(out + "/intro.png", art::MakeIntro(text, tiles))) return Fail("cannot write intro.png");
+    if (!art::WritePlayerColours(out + "/PColors.txt")) return Fail("cannot write PColors.txt");
+
+    art::FontSheet sheet;
+    std::string error;
+    if (!art::BuildFontSheet(face, sheet, error)) return Fail(error);
+    if (!art::WriteFontFiles(out + "/font", sheet)) return Fail("cannot write the font files");
+
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return 0;
+}
