@@ -1,0 +1,121 @@
+// The cost of one composed frame and of one click pick, on the dummy screen
+// with the generated artwork.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "editor/editor_state.h"
+#include "editor/frame.h"
+#include "editor/pointer.h"
+#include "editor/startup.h"
+#include "editor/view.h"
+#include "gfx/font.h"
+#include "gfx/surface.h"
+#include "map/map_model.h"
+
+namespace {
+
+// Opens the dummy screen and loads the artwork once for the whole run.
+bool EnsureEditor() {
+    static bool ready = [] {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        if (SDL_Init(SDL_INIT_VIDEO) < 0) return false;
+        screen = SDL_SetVideoMode(800, 600, 32, SDL_FULLSCREEN);
+        if (screen == nullptr || chdir(MAPEDITOR_ASSET_DIR) != 0) return false;
+        if (!LoadArtwork()) return false;
+        LoadPlayerColours();
+        uiFont = LoadFont("font", 1.0f, 1.0f, 1.0f, 1.0f);
+        brushNames[0] = "Altitude";
+        brushNames[1] = "Territory";
+        brushNames[2] = "Landing Sites";
+        return uiFont != nullptr;
+    }();
+    return ready;
+}
+
+void ResetView() {
+    viewX = viewY = 0;
+    cursor = CellPos{12, 12};
+    mouseX = 400;  // outside every edge zone
+    mouseY = 300;
+    showGrid = false;
+}
+
+void BM_FramePlain(benchmark::State& state) {
+    if (!EnsureEditor()) {
+        state.SkipWithError("no screen or artwork");
+        return;
+    }
+    Map map;
+    InitMap(map, 64, 64, 32);
+    ResetView();
+    for (auto _ : state) {
+        viewDrawn = false;
+        DrawFrame(map);
+    }
+}
+BENCHMARK(BM_FramePlain)->Unit(benchmark::kMicrosecond);
+
+// Every visible cell owned and a landing site, grid on: two recoloured
+// markers per cell.
+void BM_FrameWorstCase(benchmark::State& state) {
+    if (!EnsureEditor()) {
+        state.SkipWithError("no screen or artwork");
+        return;
+    }
+    Map map;
+    InitMap(map, 64, 64, 32);
+    for (size_t i = 0; i < map.cells.size(); ++i) map.cells[i] = Cell(int16_t(i % 9 - 3), int16_t(1 + i % 31), true);
+    ResetView();
+    showGrid = true;
+    for (auto _ : state) {
+        viewDrawn = false;
+        DrawFrame(map);
+    }
+    showGrid = false;
+}
+BENCHMARK(BM_FrameWorstCase)->Unit(benchmark::kMicrosecond);
+
+// A click on the largest map that hits no cell, so the whole scan runs.
+void BM_PickCellLargestMap(benchmark::State& state) {
+    if (!EnsureEditor()) {
+        state.SkipWithError("no screen or artwork");
+        return;
+    }
+    Map map;
+    InitMap(map, 256, 510, 32);
+    ResetView();
+    viewX = 100;
+    viewY = 300;
+    mouseX = 400;
+    mouseY = 550;  // in the panel
+    for (auto _ : state) benchmark::DoNotOptimize(PickCell(map));
+}
+BENCHMARK(BM_PickCellLargestMap)->Unit(benchmark::kNanosecond);
+
+// For comparison: the same pick as a scan of every grid position that lets
+// IsVisible choose, which PickCell's window scan replaces.
+void BM_PickCellWholeGridScan(benchmark::State& state) {
+    Map map;
+    InitMap(map, 256, 510, 32);
+    ResetView();
+    viewX = 100;
+    viewY = 300;
+    mouseX = 400;
+    mouseY = 550;
+    auto pick = [] {
+        for (int x = -25; x < int(mapWidth); ++x)
+            for (int y = 0; y < int(mapHeight); ++y) {
+                if ((x + y) & 1) continue;
+                const CellPos p{int16_t(x), int16_t(y)};
+                if (IsVisible(p) && InDiamond((x - viewX + 1) * 32, (y - viewY + 1) * 16)) return p;
+            }
+        return noCell;
+    };
+    for (auto _ : state) benchmark::DoNotOptimize(pick());
+}
+BENCHMARK(BM_PickCellWholeGridScan)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
