@@ -72,15 +72,7 @@ void ChoosePlayer(const Map& map) {
 void LoadMapFile(Map& map) {
     ShowPrompt("Type .map file name:");
     ReadLine(screen, uiFont, 0, firstFieldLine, fileName, sizeof fileName);
-    std::string error;
-    if (!LoadMap(map, fileName, error)) {
-        std::string message = "Unable to load \"" + std::string(fileName) + "\": " + error;
-        ShowMessage(message.c_str());
-        return;
-    }
-    viewX = 0;
-    viewY = 0;
-    viewDrawn = false;
+    LoadTypedFile(map, fileName);
 }
 
 void MakeNewMap(Map& map) {
@@ -90,40 +82,13 @@ void MakeNewMap(Map& map) {
     PrintText(screen, uiFont, 0, secondPromptLine, "Number of Players(MAX 32):");
     SDL_Flip(screen);
     ReadLine(screen, uiFont, 0, thirdFieldLine, numberText, sizeof numberText);
-
-    const long width = TypedNumber(widthText);
-    const long height = TypedNumber(heightText);
-    const long players = TypedNumber(numberText);
-    char message[160];
-    if (!IsValidMapSize(width, height)) {
-        std::snprintf(message, sizeof message,
-                      "Cannot make a %ldx%ld map: use even sizes above 0, at most %ld cells",
-                      width, height, maxCellCount);
-        ShowMessage(message);
-        return;
-    }
-    if (players > maxNewMapPlayers) {
-        std::snprintf(message, sizeof message, "Cannot make a map for %ld players: at most %d",
-                      players, maxNewMapPlayers);
-        ShowMessage(message);
-        return;
-    }
-    NewMap(map, static_cast<int>(width), static_cast<int>(height), static_cast<int>(players));
-    viewX = 0;
-    viewY = 0;
-    viewDrawn = false;
+    MakeMapFromTypedSizes(map, widthText, heightText, numberText);
 }
 
 void SaveMapFile(const Map& map) {
     ShowPrompt("Type .map file name:");
     ReadLine(screen, uiFont, 0, firstFieldLine, fileName, sizeof fileName);
-    std::string error;
-    if (!SaveMap(map, fileName, error)) {
-        std::string message = "Unable to save \"" + std::string(fileName) + "\": " + error;
-        ShowMessage(message.c_str());
-        return;
-    }
-    viewDrawn = false;
+    SaveTypedFile(map, fileName);
 }
 
 }  // namespace
@@ -133,6 +98,52 @@ void ShowMessage(const char* message) {
     PrintText(screen, uiFont, 0, promptLine, "%s - Press any key to continue", message);
     SDL_Flip(screen);
     WaitForInput();
+    viewDrawn = false;
+}
+
+void LoadTypedFile(Map& map, const char* name) {
+    std::string error;
+    if (!LoadMap(map, name, error)) {
+        std::string message = "Unable to load \"" + std::string(name) + "\": " + error;
+        ShowMessage(message.c_str());
+        return;
+    }
+    viewX = 0;
+    viewY = 0;
+    viewDrawn = false;
+}
+
+void SaveTypedFile(const Map& map, const char* name) {
+    std::string error;
+    if (!SaveMap(map, name, error)) {
+        std::string message = "Unable to save \"" + std::string(name) + "\": " + error;
+        ShowMessage(message.c_str());
+        return;
+    }
+    viewDrawn = false;
+}
+
+void MakeMapFromTypedSizes(Map& map, const char* width, const char* height, const char* players) {
+    const long columns = TypedNumber(width);
+    const long rows = TypedNumber(height);
+    const long playerCount = TypedNumber(players);
+    char message[160];
+    if (!IsValidMapSize(columns, rows)) {
+        std::snprintf(message, sizeof message,
+                      "Cannot make a %ldx%ld map: use even sizes above 0, at most %ld cells",
+                      columns, rows, maxCellCount);
+        ShowMessage(message);
+        return;
+    }
+    if (playerCount > maxNewMapPlayers) {
+        std::snprintf(message, sizeof message, "Cannot make a map for %ld players: at most %d",
+                      playerCount, maxNewMapPlayers);
+        ShowMessage(message);
+        return;
+    }
+    NewMap(map, static_cast<int>(columns), static_cast<int>(rows), static_cast<int>(playerCount));
+    viewX = 0;
+    viewY = 0;
     viewDrawn = false;
 }
 

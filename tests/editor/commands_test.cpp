@@ -123,8 +123,7 @@ TEST_F(CommandTest, NewMapTakesTypedSizesAndResetsTheViewOnly) {
     viewX = 10;
     viewY = 6;
     map.cells[5].height = 4;
-    PushKeys("64\r32\r4\r");
-    HandleKey(SDLK_n, map);
+    MakeMapFromTypedSizes(map, "64", "32", "4");
     EXPECT_EQ(mapWidth, 64);
     EXPECT_EQ(mapHeight, 32);
     EXPECT_EQ(map.playerCount, 4);
@@ -138,21 +137,24 @@ TEST_F(CommandTest, NewMapTakesTypedSizesAndResetsTheViewOnly) {
 }
 
 TEST_F(CommandTest, NewMapRefusesSizesAndPlayerCountsItCannotTake) {
-    const char* inputs[] = {
-        "65\r64\r4\r",     // odd width
-        "64\r0\r4\r",      // zero height
-        "\r64\r4\r",       // nothing typed
-        "512\r512\r4\r",   // 131072 cells
-        "65538\r2\r4\r",   // a width past 16 bits is not truncated to 2
-        "64\r64\r33\r",    // more players than the prompt allows
+    struct Typed {
+        const char* width;
+        const char* height;
+        const char* players;
+    } inputs[] = {
+        {"65", "64", "4"},     // odd width
+        {"64", "0", "4"},      // zero height
+        {"", "64", "4"},       // nothing typed
+        {"512", "512", "4"},   // 131072 cells
+        {"65538", "2", "4"},   // a width past 16 bits is not truncated to 2
+        {"64", "64", "33"},    // more players than the prompt allows
     };
-    for (const char* typed : inputs) {
-        SCOPED_TRACE(typed);
+    for (const Typed& typed : inputs) {
+        SCOPED_TRACE(std::string(typed.width) + " x " + typed.height + ", " + typed.players);
         map.cells[7].height = 2;
         viewX = 10;
-        PushKeys(typed);
         PushKeys("x");  // dismisses the message
-        HandleKey(SDLK_n, map);
+        MakeMapFromTypedSizes(map, typed.width, typed.height, typed.players);
         EXPECT_EQ(mapWidth, 64);
         EXPECT_EQ(mapHeight, 64);
         EXPECT_EQ(map.playerCount, 32);
@@ -210,23 +212,26 @@ TEST_F(FileCommandTest, SaveThenLoadRestoresTheMapAndResetsTheView) {
     EXPECT_EQ(cursor.x, 3) << "loading keeps the cursor";
 }
 
+// The prompts themselves are driven end to end: a line reader drains every
+// queued key, so a test cannot queue both a file name and the key that
+// dismisses the message.
 TEST_F(FileCommandTest, FailedLoadAndSaveKeepTheMapAndTheEditorRunning) {
     map.cells[9] = Cell(3, 1, false);
     viewX = 4;
     ASSERT_EQ(mkdir("folder", 0755), 0);
 
-    PushKeys("missing.map\rq");
-    HandleKey(SDLK_l, map);
+    PushKeys("q");  // dismisses the message
+    LoadTypedFile(map, "missing.map");
     EXPECT_TRUE(PanelLineLit(484));
     EXPECT_EQ(map.cells[9].height, 3);
     EXPECT_EQ(viewX, 4);
 
-    PushKeys("folder\rq");
-    HandleKey(SDLK_s, map);
+    PushKeys("q");
+    SaveTypedFile(map, "folder");
     EXPECT_TRUE(PanelLineLit(484));
 
-    PushKeys("\rq");  // an empty name
-    HandleKey(SDLK_s, map);
+    PushKeys("q");
+    SaveTypedFile(map, "");
     EXPECT_FALSE(quitRequested);
 
     PushKeys("kept.map\r");
