@@ -283,6 +283,16 @@ TEST_F(FrameTest, LargeMapsGetAScaledMinimapInsideTheScreen) {
         EXPECT_EQ(MinimapScale(), c.scale) << c.width << "x" << c.height;
     }
 
+    // The largest map drawn unscaled fills the box to the screen's last pixel.
+    InitMap(map, 100, 200, 2);
+    CellAt(99, 199).height = 1;
+    ClearSurface(screen);
+    DrawMinimap(map);
+    EXPECT_EQ(Pixel(798, 599), Colour(Rgb{0, 255, 0}));
+    EXPECT_EQ(Pixel(799, 599), Colour(Rgb{0, 255, 0}));
+    EXPECT_EQ(Pixel(797, 599), 0u);
+    EXPECT_EQ(Pixel(796, 598), Colour(Rgb{0, 0, 255}));  // (98, 198)
+
     InitMap(map, 256, 256, 2);
     CellAt(255, 255).height = 1;
     viewX = 100;
