@@ -12,6 +12,9 @@ def started(x, editor_path, assets, prepare=None):
     editor = Editor(x, editor_path, assets, prepare=prepare)
     editor.wait_window()
     editor.keys("space")  # dismiss the intro
+    # Keys sent while the intro is still up would be swallowed by its wait:
+    # go on only once the editor shows its first frame (the minimap is lit).
+    editor.wait_screen(lambda shot: shot.lit(600, 400, 728, 464), "the first frame")
     editor.wait_settled()
     return editor
 

@@ -109,7 +109,7 @@ class Editor:
         self.keys(*names, "Return")
         # Keys queued behind Return would still go into the field: give the
         # prompt time to finish before anything else is typed.
-        time.sleep(0.3)
+        time.sleep(0.5)
 
     def click(self, px, py, button=1):
         self.x.run("xdotool", "mousemove", "--sync", str(px), str(py),
