@@ -9,4 +9,8 @@ mkdir -p workspace
 cp -r build/assets/. workspace/
 rm -f workspace/.stamp
 cd workspace
+if [ -z "${DISPLAY:-}" ] && [ -z "${SDL_VIDEODRIVER:-}" ]; then
+  echo "Built. No X display here (DISPLAY is not set): start build/editor/mapeditor from workspace/ on a desktop." >&2
+  exit 1
+fi
 exec ../build/editor/mapeditor
