@@ -46,28 +46,25 @@ def window_close_request(x, editor_path, assets):
         editor.close()
 
 
-def missing_tile(x, editor_path, assets):
+def missing_asset(x, editor_path, assets, relative, expected_start):
     editor = Editor(x, editor_path, assets,
-                    prepare=lambda work: os.remove(os.path.join(work, "terrain", "7.png")))
+                    prepare=lambda work: os.remove(os.path.join(work, relative)))
     try:
         status = editor.wait_exit()
-        check(status == 1, f"a missing tile ends with status 1, got {status}")
+        check(status == 1, f"a missing {relative} ends with status 1, got {status}")
         out = editor.stdout()
-        check(out.startswith("Unable to load terrain/7.png: "), f"message: {out!r}")
+        check(out.startswith(expected_start), f"message: {out!r}")
         check(out.count("\n") == 1, f"one line: {out!r}")
     finally:
         editor.close()
 
 
+def missing_tile(x, editor_path, assets):
+    missing_asset(x, editor_path, assets, "terrain/7.png", "Unable to load terrain/7.png: ")
+
+
 def missing_font(x, editor_path, assets):
-    editor = Editor(x, editor_path, assets,
-                    prepare=lambda work: os.remove(os.path.join(work, "font", "font.raw")))
-    try:
-        status = editor.wait_exit()
-        check(status == 1, f"a missing font ends with status 1, got {status}")
-        check("font.raw" in editor.stdout(), f"message: {editor.stdout()!r}")
-    finally:
-        editor.close()
+    missing_asset(x, editor_path, assets, "font/font.raw", "Unable to load the font: font/font.raw: ")
 
 
 def no_video_driver(x, editor_path, assets):
