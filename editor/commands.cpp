@@ -21,6 +21,10 @@ constexpr int secondFieldLine = 516;
 constexpr int secondPromptLine = 532;
 constexpr int thirdFieldLine = 548;
 
+constexpr int panelLineHeight = 16;
+constexpr int panelBottom = 600;
+constexpr int screenWidth = 800;
+
 constexpr int maxNewMapPlayers = 32;
 
 char fileName[64];
@@ -95,7 +99,23 @@ void SaveMapFile(const Map& map) {
 
 void ShowMessage(const char* message) {
     ClearPanel();
-    PrintText(screen, uiFont, 0, promptLine, "%s - Press any key to continue", message);
+    const std::string text = std::string(message) + " - Press any key to continue";
+    // One line when it fits; a long file name or reason goes on to the next
+    // lines rather than being cut off at the screen's edge.
+    size_t start = 0;
+    int y = promptLine;
+    while (start < text.size() && y + panelLineHeight <= panelBottom) {
+        size_t end = text.size();
+        while (end > start && TextWidth(uiFont, "%.*s", int(end - start), text.c_str() + start) > screenWidth) {
+            const size_t space = text.rfind(' ', end - 1);
+            end = (space != std::string::npos && space > start) ? space : end - 1;
+        }
+        if (end == start) end = start + 1;
+        PrintText(screen, uiFont, 0, y, "%.*s", int(end - start), text.c_str() + start);
+        start = end;
+        while (start < text.size() && text[start] == ' ') ++start;
+        y += panelLineHeight;
+    }
     SDL_Flip(screen);
     WaitForInput();
     viewDrawn = false;
@@ -104,7 +124,7 @@ void ShowMessage(const char* message) {
 void LoadTypedFile(Map& map, const char* name) {
     std::string error;
     if (!LoadMap(map, name, error)) {
-        std::string message = "Unable to load \"" + std::string(name) + "\": " + error;
+        std::string message = "Cannot load " + std::string(name) + ": " + error;
         ShowMessage(message.c_str());
         return;
     }
@@ -116,7 +136,7 @@ void LoadTypedFile(Map& map, const char* name) {
 void SaveTypedFile(const Map& map, const char* name) {
     std::string error;
     if (!SaveMap(map, name, error)) {
-        std::string message = "Unable to save \"" + std::string(name) + "\": " + error;
+        std::string message = "Cannot save " + std::string(name) + ": " + error;
         ShowMessage(message.c_str());
         return;
     }

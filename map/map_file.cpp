@@ -113,8 +113,7 @@ bool ParseMap(Source& in, ParsedMap& out, std::string& error) {
     out.landingSiteCount = 0;
     if (!IsValidMapSize(out.width, out.height)) {
         std::snprintf(message, sizeof message,
-                      "line %ld: the map size %u x %u is not even, non-zero and at most "
-                      "65535 cells",
+                      "line %ld: map size %u x %u is not even, non-zero and at most 65535 cells",
                       line, unsigned(out.width), unsigned(out.height));
         error = message;
         return false;

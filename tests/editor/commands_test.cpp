@@ -11,6 +11,7 @@
 #include "command_fixture.h"
 #include "editor/commands.h"
 #include "editor/editor_state.h"
+#include "gfx/pixels.h"
 #include "map/map_file.h"
 
 namespace {
@@ -162,6 +163,23 @@ TEST_F(CommandTest, NewMapRefusesSizesAndPlayerCountsItCannotTake) {
         EXPECT_EQ(viewX, 10);
         EXPECT_TRUE(PanelLineLit(484)) << "a message explains the refusal";
         EXPECT_FALSE(viewDrawn);
+    }
+}
+
+TEST_F(CommandTest, MessagesTooWideForTheScreenGoOnToTheNextLine) {
+    PushKeys("q");
+    ShowMessage("Cannot load x.map: No such file or directory");
+    EXPECT_TRUE(PanelLineLit(484));
+    EXPECT_FALSE(PanelLineLit(500)) << "a message that fits stays on one line";
+
+    const std::string name(62, 'a');
+    const std::string reason = "line 2050: the file ends before the landing site of cell 2048 of 2048";
+    PushKeys("q");
+    ShowMessage(("Cannot load " + name + ".map: " + reason).c_str());
+    EXPECT_TRUE(PanelLineLit(484));
+    EXPECT_TRUE(PanelLineLit(500));
+    for (int y = 484; y < 600; ++y) {
+        EXPECT_EQ(ReadPixel(screen, 799, y), 0u) << "nothing is cut at the right edge, row " << y;
     }
 }
 
