@@ -211,7 +211,7 @@ TEST(Brushes, InvalidCursor) {
     }
 }
 
-// The scan exactly as described: levels in order, x outer, y inner, the
+// The plain, unoptimised scan: levels in order, x outer, y inner, the
 // neighbours in direction order, wrapped columns, unwrapped rows.
 void ReferenceSlopes(Map& map, bool raise) {
     for (int step = 0; step < 8; ++step) {
