@@ -7,6 +7,7 @@
 #include "editor/editor_state.h"
 #include "editor/frame.h"
 #include "editor/prompts.h"
+#include "editor/screen_layout.h"
 #include "editor/view.h"
 #include "gfx/font.h"
 #include "map/brushes.h"
@@ -20,10 +21,6 @@ constexpr int firstFieldLine = 500;
 constexpr int secondFieldLine = 516;
 constexpr int secondPromptLine = 532;
 constexpr int thirdFieldLine = 548;
-
-constexpr int panelLineHeight = 16;
-constexpr int panelBottom = 600;
-constexpr int screenWidth = 800;
 
 constexpr int maxNewMapPlayers = 32;
 
@@ -104,7 +101,7 @@ void ShowMessage(const char* message) {
     // lines rather than being cut off at the screen's edge.
     size_t start = 0;
     int y = promptLine;
-    while (start < text.size() && y + panelLineHeight <= panelBottom) {
+    while (start < text.size() && y + panelLineStep <= screenHeight) {
         size_t end = text.size();
         while (end > start && TextWidth(uiFont, "%.*s", int(end - start), text.c_str() + start) > screenWidth) {
             const size_t space = text.rfind(' ', end - 1);
@@ -114,7 +111,7 @@ void ShowMessage(const char* message) {
         PrintText(screen, uiFont, 0, y, "%.*s", int(end - start), text.c_str() + start);
         start = end;
         while (start < text.size() && text[start] == ' ') ++start;
-        y += panelLineHeight;
+        y += panelLineStep;
     }
     SDL_Flip(screen);
     WaitForInput();

@@ -5,6 +5,7 @@
 #include "editor/editor_state.h"
 #include "editor/map_drawing.h"
 #include "editor/pointer.h"
+#include "editor/screen_layout.h"
 #include "editor/view.h"
 #include "gfx/font.h"
 #include "gfx/pixels.h"
@@ -14,10 +15,6 @@ int (*FlipScreen)(SDL_Surface*) = SDL_Flip;
 
 namespace {
 
-constexpr int panelTop = 400;
-constexpr int panelHeight = 200;
-constexpr int screenWidth = 800;
-constexpr int screenHeight = 600;
 constexpr int minimapX = 600;
 constexpr int minimapY = 400;
 constexpr int minimapBox = 200;  // the minimap has a 200 x 200 corner of the panel
@@ -25,22 +22,21 @@ constexpr int markerWidth = 48;  // 24 view columns at 2 pixels, 24 rows at 1
 constexpr int markerHeight = 24;
 
 constexpr int firstLineY = 520;
-constexpr int lineStep = 16;
 
 void DrawPanelLines(const Map& map) {
     if (uiFont == nullptr) return;
     const char* brush = currentBrush < 3 && brushNames[currentBrush] ? brushNames[currentBrush] : "";
     int y = firstLineY;
     PrintText(screen, uiFont, 0, y, "F1 - Change Height; F2 - Claim Land; F3 - Toggle Landing Sites");
-    y += lineStep;
+    y += panelLineStep;
     PrintText(screen, uiFont, 0, y, "Cursor at:%d,%d. Current Player:%d. Current Brush:%s", int(cursor.x),
               int(cursor.y), int(currentPlayer), brush);
-    y += lineStep;
+    y += panelLineStep;
     PrintText(screen, uiFont, 0, y, "Current Map Dimension:%dx%d. Number of Players:%d", int(mapWidth),
               int(mapHeight), int(map.playerCount));
-    y += lineStep;
+    y += panelLineStep;
     PrintText(screen, uiFont, 0, y, "Press N to have a New Map, L to Load, S to Save or ESC to exit");
-    y += lineStep;
+    y += panelLineStep;
     PrintText(screen, uiFont, 0, y, "Press G to toggle grid, P to change Player.");
 }
 

@@ -6,6 +6,7 @@
 #include "editor/editor_state.h"
 #include "editor/main_loop.h"
 #include "editor/prompts.h"
+#include "editor/screen_layout.h"
 #include "editor/startup.h"
 #include "gfx/surface.h"
 #include "map/map_model.h"
@@ -21,9 +22,10 @@ int main(int, char**) {
     SDL_FreeSurface(introImage);
     introImage = nullptr;
 
-    SDL_WarpMouse(400, 300);
-    mouseX = 400;
-    mouseY = 300;
+    // The pointer starts in the middle of the screen, outside every scroll zone.
+    mouseX = screenWidth / 2;
+    mouseY = screenHeight / 2;
+    SDL_WarpMouse(Uint16(mouseX), Uint16(mouseY));
 
     Map editedMap;
     InitMap(editedMap, 64, 64, 32);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "editor/editor_state.h"
+#include "editor/screen_layout.h"
 #include "gfx/font.h"
 #include "gfx/surface.h"
 
@@ -41,7 +42,7 @@ void InitEditor() {
         std::printf("Unable to init SDL: %s\n", SDL_GetError());
         std::exit(1);
     }
-    screen = SDL_SetVideoMode(800, 600, 32, SDL_FULLSCREEN);
+    screen = SDL_SetVideoMode(screenWidth, screenHeight, screenDepth, SDL_FULLSCREEN);
     if (screen == nullptr) {
         std::printf("Unable to set 800x600 video: %s\n", SDL_GetError());
         std::fflush(stdout);

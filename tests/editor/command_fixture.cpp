@@ -1,4 +1,5 @@
 #include "command_fixture.h"
+#include "headless_screen.h"
 
 #include "editor/main_loop.h"
 #include "gfx/font.h"
@@ -10,24 +11,13 @@ Uint8 RealButtons() { return SDL_GetMouseState(nullptr, nullptr); }
 }  // namespace
 
 void HeadlessEditor::SetUp() {
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    screen = SDL_SetVideoMode(800, 600, 32, SDL_FULLSCREEN);
-    ASSERT_NE(screen, nullptr) << SDL_GetError();
+    OpenHeadlessScreen();
+    if (HasFatalFailure()) return;
     std::string error;
     uiFont = LoadFont(MAPEDITOR_ASSET_DIR "/font", 1.0f, 1.0f, 1.0f, 1.0f, &error);
     ASSERT_NE(uiFont, nullptr) << error;
-    brushNames[0] = "Altitude";
-    brushNames[1] = "Territory";
-    brushNames[2] = "Landing Sites";
-
-    viewX = viewY = 0;
-    cursor = lastClick = CellPos{0, 0};
-    currentPlayer = currentBrush = 0;
-    viewDrawn = buttonReleased = showGrid = cursorMoved = viewScrolled = quitRequested = false;
-    mouseX = 400;
-    mouseY = 300;
+    ResetEditorState(map);
     ReadMouseButtons = RealButtons;
-    InitMap(map, 64, 64, 32);
 }
 
 void HeadlessEditor::TearDown() {

@@ -15,6 +15,7 @@
 #include "gfx/font.h"
 #include "gfx/pixels.h"
 #include "gfx/surface.h"
+#include "headless_screen.h"
 
 namespace {
 
@@ -42,13 +43,8 @@ void WritePromptFont(const std::string& dir) {
 class PromptTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        screen = SDL_SetVideoMode(800, 600, 32, SDL_FULLSCREEN);
-        ASSERT_NE(screen, nullptr) << SDL_GetError();
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-        }
+        OpenHeadlessScreen();
+        if (HasFatalFailure()) return;
         char pattern[] = "/tmp/promptfont.XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         fontDir = pattern;

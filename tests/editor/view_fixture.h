@@ -10,6 +10,7 @@
 #include <string>
 
 #include "editor/editor_state.h"
+#include "headless_screen.h"
 #include "editor/frame.h"
 #include "editor/view.h"
 #include "gfx/pixels.h"
@@ -51,10 +52,8 @@ inline bool InTileDiamond(int x, int y) {
 class MapViewFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        screen = SDL_SetVideoMode(800, 600, 32, SDL_FULLSCREEN);
-        ASSERT_NE(screen, nullptr) << SDL_GetError();
+        OpenHeadlessScreen();
+        if (HasFatalFailure()) return;
 
         for (int i = 0; i <= 8; ++i) terrainTiles[i] = MakeTile(TerrainRgb(i), WholeDiamond);
         terrainTiles[borderTile] = MakeTile(borderRgb, WholeDiamond);
@@ -81,18 +80,8 @@ protected:
             playerColours[i][1] = c.g;
             playerColours[i][2] = c.b;
         }
-        brushNames[0] = "Altitude";
-        brushNames[1] = "Territory";
-        brushNames[2] = "Landing Sites";
         uiFont = nullptr;
-
-        viewX = viewY = 0;
-        cursor = lastClick = CellPos{0, 0};
-        currentPlayer = currentBrush = 0;
-        viewDrawn = buttonReleased = showGrid = cursorMoved = viewScrolled = quitRequested = false;
-        mouseX = 400;
-        mouseY = 300;
-        InitMap(map, 64, 64, 32);
+        ResetEditorState(map);
     }
 
     void TearDown() override {
