@@ -24,7 +24,8 @@ bool EnsureEditor() {
         if (SDL_Init(SDL_INIT_VIDEO) < 0) return false;
         screen = SDL_SetVideoMode(800, 600, 32, SDL_FULLSCREEN);
         if (screen == nullptr || chdir(MAPEDITOR_ASSET_DIR) != 0) return false;
-        if (!LoadArtwork()) return false;
+        std::string error;
+        if (!LoadArtwork(error)) return false;
         LoadPlayerColours();
         uiFont = LoadFont("font", 1.0f, 1.0f, 1.0f, 1.0f);
         brushNames[0] = "Altitude";

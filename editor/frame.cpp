@@ -40,7 +40,8 @@ void DrawPanelLines(const Map& map) {
     PrintText(screen, uiFont, 0, y, "Press G to toggle grid, P to change Player.");
 }
 
-// The minimap's own area on the screen at the current scale.
+}  // namespace
+
 SDL_Rect MinimapArea() {
     const int scale = MinimapScale();
     const int w = (2 * int(mapWidth) + scale - 1) / scale;
@@ -48,6 +49,8 @@ SDL_Rect MinimapArea() {
     return SDL_Rect{Sint16(minimapX), Sint16(minimapY), Uint16(std::min(w, minimapBox)),
                     Uint16(std::min(h, minimapBox))};
 }
+
+namespace {
 
 // Blits part of the marker, cut down to the minimap's area.
 void BlitMarkerPiece(int x, int y, int w, int h, int srcX, int srcY) {

@@ -27,10 +27,10 @@ namespace {
     std::exit(1);
 }
 
-SDL_Surface* LoadArtworkPicture(const char* fileName) {
+SDL_Surface* LoadArtworkPicture(const char* fileName, std::string& error) {
     SDL_Surface* picture = LoadPicture(fileName);
     if (picture == nullptr) {
-        std::printf("Unable to load %s: %s\n", fileName, IMG_GetError());
+        error = std::string("Unable to load ") + fileName + ": " + IMG_GetError();
     }
     return picture;
 }
@@ -52,11 +52,12 @@ void InitEditor() {
     brushNames[BrushAltitude] = "Altitude";
     brushNames[BrushTerritory] = "Territory";
     brushNames[BrushLandingSites] = "Landing Sites";
-    if (!LoadArtwork()) {
+    std::string error;
+    if (!LoadArtwork(error)) {
+        std::printf("%s\n", error.c_str());
         AbortStartUp();
     }
     LoadPlayerColours();
-    std::string error;
     uiFont = LoadFont("font", 1.0f, 1.0f, 1.0f, 1.0f, &error);
     if (uiFont == nullptr) {
         std::printf("Unable to load the font: %s\n", error.c_str());
@@ -64,19 +65,19 @@ void InitEditor() {
     }
 }
 
-bool LoadArtwork() {
-    introImage = LoadArtworkPicture("intro.png");
+bool LoadArtwork(std::string& error) {
+    introImage = LoadArtworkPicture("intro.png", error);
     if (introImage == nullptr) return false;
-    guiImage = LoadArtworkPicture("GUI.png");
+    guiImage = LoadArtworkPicture("GUI.png", error);
     if (guiImage == nullptr) return false;
-    posrectImage = LoadArtworkPicture("posrect.png");
+    posrectImage = LoadArtworkPicture("posrect.png", error);
     if (posrectImage == nullptr) return false;
     SetMagentaKey(guiImage);
     SetMagentaKey(posrectImage);
     for (int i = 0; i < terrainTileCount; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "terrain/%d.png", i);
-        terrainTiles[i] = LoadArtworkPicture(name);
+        terrainTiles[i] = LoadArtworkPicture(name, error);
         if (terrainTiles[i] == nullptr) return false;
         SetMagentaKey(terrainTiles[i]);
     }

@@ -180,7 +180,7 @@ void FormatMapText(const Map& map, std::string& out) {
     }
 }
 
-bool LoadMap(Map& map, const char* fileName, std::string& error) {
+bool ReadMapFile(const char* fileName, ParsedMap& out, std::string& error) {
     if (fileName == nullptr || *fileName == '\0') {
         error = "No file name given";
         return false;
@@ -190,13 +190,12 @@ bool LoadMap(Map& map, const char* fileName, std::string& error) {
         error = Reason("Cannot open the file", errno);
         return false;
     }
-    ParsedMap parsed;
     std::string parseError;
     bool ok;
     int readErrno;
     {
         FileSource in(file);
-        ok = ParseMap(in, parsed, parseError);
+        ok = ParseMap(in, out, parseError);
         readErrno = in.readErrno;
     }
     std::fclose(file);  // only read from: nothing to lose here
@@ -204,6 +203,12 @@ bool LoadMap(Map& map, const char* fileName, std::string& error) {
         error = readErrno != 0 ? Reason("Cannot read the file", readErrno) : parseError;
         return false;
     }
+    return true;
+}
+
+bool LoadMap(Map& map, const char* fileName, std::string& error) {
+    ParsedMap parsed;
+    if (!ReadMapFile(fileName, parsed, error)) return false;
     NewMap(map, parsed.width, parsed.height, parsed.players);
     map.cells = std::move(parsed.cells);
     map.landingSiteCount = parsed.landingSiteCount;

@@ -24,6 +24,9 @@ struct ParsedMap {
     std::vector<Cell> cells;       // width * height / 2 cells
 };
 
+// Reads and parses a whole map file by the rules LoadMap uses, without
+// touching the current map; false with the reason LoadMap would give.
+bool ReadMapFile(const char* fileName, ParsedMap& out, std::string& error);
 // Reads a map file's text from memory by exactly the rules LoadMap uses.
 // On failure returns false with the reason (naming the line and the cell)
 // in `error`; `out` is then unspecified.

@@ -92,9 +92,10 @@ TEST_F(MainLoopTest, KeysQueuedBehindAQuitAreStillCarriedOut) {
     char previous[4096];
     ASSERT_EQ(getcwd(previous, sizeof previous), previous);
     ASSERT_EQ(chdir(MAPEDITOR_ASSET_DIR), 0);
-    const bool loaded = LoadArtwork();
+    std::string error;
+    const bool loaded = LoadArtwork(error);
     ASSERT_EQ(chdir(previous), 0);
-    ASSERT_TRUE(loaded);
+    ASSERT_TRUE(loaded) << error;
     SDL_FreeSurface(introImage);
     introImage = nullptr;
 

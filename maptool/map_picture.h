@@ -1,0 +1,35 @@
+// Pictures of a whole map made by the editor's own drawing: the map view
+// with every column and row, and the minimap.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "map/map_file.h"
+
+struct PictureSize {
+    int width;
+    int height;
+};
+
+// One turn of the map's horizontal wrap: 32 pixels per column, 16 per row,
+// and the lower half of the last row's tiles.
+PictureSize MapPictureSize(const ParsedMap& map);
+// The minimap's area in the editor's panel for this map's size.
+PictureSize MinimapPictureSize(const ParsedMap& map);
+
+// Receives the next `count` rows of the picture, 3 bytes (red, green, blue)
+// per pixel, `stride` bytes apart; returning false stops the drawing.
+using PictureRows = std::function<bool(const uint8_t* rows, int count, size_t stride)>;
+
+// Both need StartHeadlessDrawing first, and a map of a valid size. They use
+// the editor's view, map size and screen globals as scratch space. False
+// when `rows` refuses (its reason is its own) or a surface cannot be made.
+//
+// The map view, handed out a band of rows at a time so that even the widest
+// map needs only a few tens of megabytes; the grid is drawn when asked.
+bool DrawMapPicture(const ParsedMap& map, bool grid, const PictureRows& rows, std::string& error);
+// The minimap exactly as the editor's panel shows it, without the view marker.
+bool DrawMinimapPicture(const ParsedMap& map, const PictureRows& rows, std::string& error);

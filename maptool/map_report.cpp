@@ -1,0 +1,88 @@
+#include "maptool/map_report.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+
+#include "maptool/steep_slopes.h"
+
+namespace {
+
+constexpr int lowestLevel = -3;
+constexpr int highestLevel = 5;
+constexpr int barWidth = 40;  // characters of the longest histogram bar
+
+void AppendLine(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+void AppendLine(std::string& out, const char* format, ...) {
+    char line[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    out += line;
+    out += '\n';
+}
+
+// Percent of a whole, 0 for an empty whole.
+double Percent(long part, long whole) { return whole == 0 ? 0.0 : 100.0 * double(part) / double(whole); }
+
+// An owner id no player of the map has.
+bool IsStranger(const MapReport& report, int owner) { return owner < 0 || owner > report.players; }
+
+}  // namespace
+
+MapReport MakeReport(const ParsedMap& map) {
+    MapReport report;
+    report.width = map.width;
+    report.height = map.height;
+    report.players = map.players;
+    report.cells = long(map.cells.size());
+    for (int player = 0; player <= report.players; ++player) report.owners[player];
+    for (int level = lowestLevel; level <= highestLevel; ++level) report.heights[level];
+    for (const Cell& cell : map.cells) {
+        OwnerShare& share = report.owners[cell.owner];
+        ++share.cells;
+        ++report.heights[cell.height];
+        if (cell.landingSite) {
+            ++share.landingSites;
+            ++report.landingSites;
+        }
+    }
+    report.steepSlopes = ForEachSteepSlope(map, [](const SteepSlope&) {});
+    return report;
+}
+
+std::string FormatReport(const MapReport& report, const char* fileName) {
+    std::string out;
+    AppendLine(out, "File: %s", fileName);
+    AppendLine(out, "Size: %d x %d (%ld cells)", report.width, report.height, report.cells);
+    AppendLine(out, "Players: %d", report.players);
+    AppendLine(out, "Landing sites: %ld", report.landingSites);
+    AppendLine(out, "%s", "");
+    AppendLine(out, "%-8s %8s %8s %14s", "Owner", "Cells", "Share", "Landing sites");
+    for (const auto& [owner, share] : report.owners) {
+        char name[32];
+        if (owner == 0)
+            std::snprintf(name, sizeof name, "none");
+        else
+            std::snprintf(name, sizeof name, "%d%s", owner, IsStranger(report, owner) ? "*" : "");
+        AppendLine(out, "%-8s %8ld %7.1f%% %14ld", name, share.cells, Percent(share.cells, report.cells),
+                   share.landingSites);
+    }
+    const bool strangers = std::any_of(report.owners.begin(), report.owners.end(),
+                                       [&](const auto& entry) { return IsStranger(report, entry.first); });
+    if (strangers) AppendLine(out, "%s", "(* an owner that is not one of the map's players)");
+    AppendLine(out, "%s", "");
+    AppendLine(out, "%-8s %8s %8s", "Height", "Cells", "Share");
+    long most = 0;
+    for (const auto& level : report.heights) most = std::max(most, level.second);
+    for (const auto& [height, cells] : report.heights) {
+        const int bar = most == 0 ? 0 : int((cells * barWidth + most - 1) / most);
+        AppendLine(out, "%-8d %8ld %7.1f%%  %s", height, cells, Percent(cells, report.cells),
+                   std::string(size_t(bar), '#').c_str());
+    }
+    AppendLine(out, "%s", "");
+    AppendLine(out, "Neighbouring pairs more than one level apart: %ld", report.steepSlopes);
+    return out;
+}
