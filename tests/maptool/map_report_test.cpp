@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "map_fixture.h"
+#include "maptool/map_report.h"
+
+namespace {
+
+TEST(MapReport, CountsOwnersLandingSitesHeightsAndSteepPairs) {
+    // 8 x 4: 16 cells. Player 1 holds three cells and both landing sites,
+    // owner 7 is no player of this two-player map, one height is out of range.
+    ParsedMap map = FlatMap(8, 4);
+    map.players = 2;
+    CellAt(map, 0, 0) = Cell(1, 1, true);
+    CellAt(map, 2, 0) = Cell(1, 1, false);
+    CellAt(map, 4, 0) = Cell(0, 1, true);
+    // Both are too far from all seven neighbours they have (row 1 has none
+    // above it, row 2 none below): 14 steep pairs.
+    CellAt(map, 1, 1) = Cell(-3, 7, false);
+    CellAt(map, 6, 2) = Cell(9, 0, false);
+
+    const MapReport report = MakeReport(map);
+    EXPECT_EQ(report.width, 8);
+    EXPECT_EQ(report.height, 4);
+    EXPECT_EQ(report.players, 2);
+    EXPECT_EQ(report.cells, 16);
+    EXPECT_EQ(report.landingSites, 2);
+    ASSERT_EQ(report.owners.size(), 4u);  // 0, 1, 2 (holding nothing) and 7
+    EXPECT_EQ(report.owners.at(0).cells, 12);
+    EXPECT_EQ(report.owners.at(1).cells, 3);
+    EXPECT_EQ(report.owners.at(1).landingSites, 2);
+    EXPECT_EQ(report.owners.at(2).cells, 0);
+    EXPECT_EQ(report.owners.at(7).cells, 1);
+    ASSERT_EQ(report.heights.size(), 10u);  // -3 .. 5 and 9
+    EXPECT_EQ(report.heights.at(-3), 1);
+    EXPECT_EQ(report.heights.at(0), 12);
+    EXPECT_EQ(report.heights.at(1), 2);
+    EXPECT_EQ(report.heights.at(5), 0);
+    EXPECT_EQ(report.heights.at(9), 1);
+    EXPECT_EQ(report.steepSlopes, 14);
+
+    const std::string text = FormatReport(report, "x.map");
+    EXPECT_NE(text.find("7*"), std::string::npos) << text;
+    EXPECT_NE(text.find("Neighbouring pairs more than one level apart: 14\n"), std::string::npos) << text;
+}
+
+}  // namespace
