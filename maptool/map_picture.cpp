@@ -24,7 +24,7 @@ constexpr int windowWidth = windowColumns * columnStep;  // 768 pixels
 // cut starts on an even column and row, so every cell keeps its place in the
 // diamond pattern. It ends with the last column or row the window shows.
 constexpr int sliceMargin = 2;
-constexpr int sliceRows = viewRows + 2 * sliceMargin;
+constexpr int sliceRows = viewRows + sliceMargin;
 // A band's rows are held in memory at once; wide maps get thinner bands.
 constexpr size_t bandBytes = size_t(48) << 20;
 
