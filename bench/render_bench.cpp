@@ -1,0 +1,127 @@
+// The cost of maptool's pictures of the largest map: the drawing alone, with
+// the grid, the whole render into a PNG file, and the minimap.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "map/map_file.h"
+#include "maptool/headless_drawing.h"
+#include "maptool/map_picture.h"
+#include "maptool/png_file.h"
+
+namespace {
+
+// Starts the headless drawing once for the whole run.
+bool EnsureDrawing() {
+    static bool ready = [] {
+        std::string error;
+        if (StartHeadlessDrawing(MAPEDITOR_ASSET_DIR, error)) return true;
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
+    }();
+    return ready;
+}
+
+// The largest map, seeded: every level the editor makes, every owner, about
+// one landing site in ten.
+const ParsedMap& LargestMap() {
+    static const ParsedMap map = [] {
+        ParsedMap m;
+        m.width = 256;
+        m.height = 510;
+        m.players = 32;
+        std::mt19937 random(42);
+        m.cells.reserve(size_t(m.width) * m.height / 2);
+        for (size_t i = 0; i < size_t(m.width) * m.height / 2; ++i) {
+            m.cells.emplace_back(int16_t(random() % 9 - 3), int16_t(random() % 33), random() % 10 == 0);
+            if (m.cells.back().landingSite) ++m.landingSiteCount;
+        }
+        return m;
+    }();
+    return map;
+}
+
+// Takes the rows and drops them, touching one byte per band so the copy is kept.
+bool DiscardRows(const uint8_t* rows, int count, size_t) {
+    benchmark::DoNotOptimize(rows[0]);
+    benchmark::DoNotOptimize(count);
+    return true;
+}
+
+void DrawOnly(benchmark::State& state, bool grid) {
+    if (!EnsureDrawing()) {
+        state.SkipWithError("no headless drawing");
+        return;
+    }
+    const ParsedMap& map = LargestMap();
+    std::string error;
+    for (auto _ : state) {
+        if (!DrawMapPicture(map, grid, DiscardRows, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+    }
+    const PictureSize size = MapPictureSize(map);
+    state.SetLabel(std::to_string(size.width) + " x " + std::to_string(size.height));
+}
+
+void BM_DrawLargestMap(benchmark::State& state) { DrawOnly(state, false); }
+BENCHMARK(BM_DrawLargestMap)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DrawLargestMapGrid(benchmark::State& state) { DrawOnly(state, true); }
+BENCHMARK(BM_DrawLargestMapGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What `maptool render` does after loading: the drawing and the PNG file.
+void BM_RenderLargestMapToPng(benchmark::State& state) {
+    if (!EnsureDrawing()) {
+        state.SkipWithError("no headless drawing");
+        return;
+    }
+    const ParsedMap& map = LargestMap();
+    const PictureSize size = MapPictureSize(map);
+    const std::string name = "/tmp/render_bench_" + std::to_string(long(getpid())) + ".png";
+    std::string error;
+    for (auto _ : state) {
+        PngFile* png = CreatePng(name.c_str(), size.width, size.height, error);
+        bool done = png != nullptr;
+        if (done) {
+            done = DrawMapPicture(
+                map, false,
+                [&](const uint8_t* rows, int count, size_t stride) {
+                    return WritePngRows(png, rows, count, stride, error);
+                },
+                error);
+            if (done)
+                done = FinishPng(png, error);
+            else
+                AbandonPng(png);
+        }
+        if (!done) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+    }
+    std::remove(name.c_str());
+}
+BENCHMARK(BM_RenderLargestMapToPng)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DrawLargestMinimap(benchmark::State& state) {
+    if (!EnsureDrawing()) {
+        state.SkipWithError("no headless drawing");
+        return;
+    }
+    const ParsedMap& map = LargestMap();
+    std::string error;
+    for (auto _ : state) {
+        if (!DrawMinimapPicture(map, DiscardRows, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+    }
+}
+BENCHMARK(BM_DrawLargestMinimap)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace

@@ -1,0 +1,370 @@
+"""Runs maptool as a user does: its command line, its reports, its checks and
+its pictures, including the largest maps the format allows.
+
+Usage: maptool_cli.py MAPTOOL ASSETS
+"""
+import hashlib
+import os
+import random
+import resource
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+TOOL = ""
+ASSETS = ""
+WORK = ""
+PEAK_LIMIT_KB = 256 * 1024
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+class Run:
+    def __init__(self, code, out, err, seconds, peak_kb):
+        self.code, self.out, self.err = code, out, err
+        self.seconds, self.peak_kb = seconds, peak_kb
+
+    def __str__(self):
+        return f"exit {self.code}, stdout {self.out!r}, stderr {self.err!r}"
+
+
+def run(*args, file_size_limit=None):
+    """Runs maptool once in a fresh child; its own peak memory comes from wait4."""
+    def limit_writes():
+        # Past the limit a write fails with EFBIG, for root as well; ignoring
+        # SIGXFSZ lets the tool see the error instead of being killed.
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
+
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        start = time.monotonic()
+        child = subprocess.Popen([TOOL, *args], stdout=out, stderr=err, cwd=WORK,
+                                 preexec_fn=limit_writes if file_size_limit else None)
+        _, status, usage = os.wait4(child.pid, 0)
+        seconds = time.monotonic() - start
+        child.returncode = os.waitstatus_to_exitcode(status)
+        out.seek(0)
+        err.seek(0)
+        return Run(child.returncode, out.read().decode(), err.read().decode(), seconds, usage.ru_maxrss)
+
+
+def path(name):
+    return os.path.join(WORK, name)
+
+
+def write_text(name, text):
+    with open(path(name), "w") as f:
+        f.write(text)
+    return path(name)
+
+
+def write_map(name, width, height, players, cells):
+    """cells: (height, owner, landing site) in cell-index order."""
+    lines = [f"{width} {height} {players}"] + [f"{h} {o} {l}" for h, o, l in cells]
+    return write_text(name, "\n".join(lines) + "\n")
+
+
+def random_cells(count, seed):
+    rng = random.Random(seed)
+    return [(rng.randint(-3, 5), rng.randint(0, 8), int(rng.random() < 0.1)) for _ in range(count)]
+
+
+def position(index, width):
+    """A cell index's grid position: rows come in pairs, odd columns one row lower."""
+    x = index % width
+    return x, 2 * (index // width) + (x & 1)
+
+
+class Png:
+    def __init__(self, width, height, depth, colour, interlace, raw_length, digest):
+        self.width, self.height = width, height
+        self.depth, self.colour, self.interlace = depth, colour, interlace
+        self.raw_length, self.digest = raw_length, digest
+
+
+def read_png(file_name):
+    """Walks every chunk (checking the CRCs) and inflates the IDAT stream a
+    piece at a time, so that even a 300 MB picture costs little memory here."""
+    inflater = zlib.decompressobj()
+    raw_length = 0
+    digest = hashlib.sha1()
+    header = None
+    with open(file_name, "rb") as f:
+        check(f.read(8) == b"\x89PNG\r\n\x1a\n", f"{file_name}: no PNG signature")
+        while True:
+            head = f.read(8)
+            check(len(head) == 8, f"{file_name}: ends before IEND")
+            length, kind = struct.unpack(">I4s", head)
+            data = f.read(length)
+            crc = f.read(4)
+            check(len(data) == length and len(crc) == 4, f"{file_name}: chunk {kind} cut short")
+            check(zlib.crc32(kind + data) == int.from_bytes(crc, "big"), f"{file_name}: bad CRC in {kind}")
+            if kind == b"IHDR":
+                header = struct.unpack(">IIBBBBB", data)
+            elif kind == b"IDAT":
+                while data:
+                    piece = inflater.decompress(data, 1 << 22)
+                    raw_length += len(piece)
+                    digest.update(piece)
+                    data = inflater.unconsumed_tail
+            elif kind == b"IEND":
+                break
+        check(f.read() == b"", f"{file_name}: bytes after IEND")
+    check(header is not None, f"{file_name}: no IHDR")
+    check(inflater.eof and not inflater.unused_data, f"{file_name}: the image data stream is incomplete")
+    width, height, depth, colour, _, _, interlace = header
+    return Png(width, height, depth, colour, interlace, raw_length, digest.hexdigest())
+
+
+def check_picture(file_name, width, height):
+    """A complete 8-bit RGB picture of that size: every row is a filter byte and 3 bytes a pixel."""
+    png = read_png(file_name)
+    check((png.width, png.height) == (width, height),
+          f"{file_name}: {png.width} x {png.height}, expected {width} x {height}")
+    check((png.depth, png.colour, png.interlace) == (8, 2, 0),
+          f"{file_name}: depth {png.depth}, colour type {png.colour}, interlace {png.interlace}")
+    check(png.raw_length == height * (1 + 3 * width),
+          f"{file_name}: {png.raw_length} bytes of rows, expected {height * (1 + 3 * width)}")
+    return png
+
+
+def listing():
+    """Every file and folder under the work folder (a stray ".tmp" file shows here)."""
+    found = []
+    for folder, folders, names in os.walk(WORK):
+        found += [os.path.relpath(os.path.join(folder, n), WORK) for n in folders + names]
+    return sorted(found)
+
+
+def read_bytes(file_name):
+    with open(file_name, "rb") as f:
+        return f.read()
+
+
+# A 4 x 4 map for two players: cells 0..7 sit at 0,0 1,1 2,0 3,1 0,2 1,3 2,2 3,3.
+# Owner 5 is no player; height 7 is beyond the editor's levels; cells 1 and 3
+# are landing sites.
+SMALL_CELLS = [(0, 0, 0), (1, 1, 1), (2, 1, 0), (1, 2, 1), (0, 0, 0), (-1, 5, 0), (7, 1, 0), (1, 0, 0)]
+
+# Its steep pairs, the lower cell index first. Width 4 makes 0,0 reach 2,0
+# both ways round; the pair is still one pair.
+SMALL_STEEP = [
+    "0,0 (cell 0, height 0) and its neighbour 2,0 (cell 2, height 2) are 2 levels apart",
+    "1,1 (cell 1, height 1) and its neighbour 2,2 (cell 6, height 7) are 6 levels apart",
+    "1,1 (cell 1, height 1) and its neighbour 1,3 (cell 5, height -1) are 2 levels apart",
+    "2,0 (cell 2, height 2) and its neighbour 2,2 (cell 6, height 7) are 5 levels apart",
+    "3,1 (cell 3, height 1) and its neighbour 2,2 (cell 6, height 7) are 6 levels apart",
+    "0,2 (cell 4, height 0) and its neighbour 2,2 (cell 6, height 7) are 7 levels apart",
+    "1,3 (cell 5, height -1) and its neighbour 2,2 (cell 6, height 7) are 8 levels apart",
+    "1,3 (cell 5, height -1) and its neighbour 3,3 (cell 7, height 1) are 2 levels apart",
+    "2,2 (cell 6, height 7) and its neighbour 3,3 (cell 7, height 1) are 6 levels apart",
+]
+
+
+def test_command_line():
+    helped = run("--help")
+    check(helped.code == 0 and helped.out.startswith("Usage: maptool") and helped.err == "", f"--help: {helped}")
+    wrong = [
+        [],
+        ["inform", "a.map"],
+        ["info"],
+        ["info", "a.map", "b.map"],
+        ["info", "a.map", "--colour"],
+        ["render", "a.map", "b.map"],
+        ["check", "x.map", "--grid"],
+        ["render", "x.map"],
+        ["render", "x.map", "x.png", "--assets"],
+    ]
+    for args in wrong:
+        result = run(*args)
+        check(result.code == 2 and result.out == "" and result.err.startswith("maptool: "),
+              f"maptool {' '.join(args)}: {result}")
+    check(not os.path.exists(path("b.map")), "a refused render wrote its picture file")
+
+
+def test_info():
+    small = write_map("small.map", 4, 4, 2, SMALL_CELLS)
+    result = run("info", small)
+    bar14, bar27, bar40 = "#" * 14, "#" * 27, "#" * 40
+    expected = "\n".join([
+        f"File: {small}",
+        "Size: 4 x 4 (8 cells)",
+        "Players: 2",
+        "Landing sites: 2",
+        "",
+        "Owner       Cells    Share  Landing sites",
+        "none            3    37.5%              0",
+        "1               3    37.5%              1",
+        "2               1    12.5%              1",
+        "5*              1    12.5%              0",
+        "(* an owner that is not one of the map's players)",
+        "",
+        "Height      Cells    Share",
+        "-3              0     0.0%  ",
+        "-2              0     0.0%  ",
+        "-1              1    12.5%  " + bar14,
+        "0               2    25.0%  " + bar27,
+        "1               3    37.5%  " + bar40,
+        "2               1    12.5%  " + bar14,
+        "3               0     0.0%  ",
+        "4               0     0.0%  ",
+        "5               0     0.0%  ",
+        "7               1    12.5%  " + bar14,
+        "",
+        "Neighbouring pairs more than one level apart: 9",
+    ]) + "\n"
+    check(result.code == 0 and result.err == "", f"info: {result}")
+    if result.out != expected:
+        raise Failure("info printed\n" + result.out + "instead of\n" + expected)
+
+    missing = run("info", path("missing.map"))
+    check(missing.code == 1 and missing.out == "" and
+          missing.err == f"maptool: {path('missing.map')}: Cannot open the file: No such file or directory\n",
+          f"info on a missing file: {missing}")
+
+
+def test_check():
+    # Mixed whitespace and no final newline: the format allows any whitespace.
+    clean = write_text("clean.map", "4\t2 1\n0 0 0  1 1 1\n\n1 0 0\r\n1 1 0")
+    result = run("check", clean)
+    check(result.code == 0 and result.out == "" and result.err == "", f"check on a clean map: {result}")
+
+    # Width 8, one row pair: 0,0 and 1,1 meet 6,0 and 7,1 across the wrap
+    # seam; 4,0 and 6,0 meet in the middle.
+    seam = write_map("seam.map", 8, 2, 1, [(h, 0, 0) for h in (0, 0, 0, 0, 0, 1, 2, 2)])
+    missing = path("missing.map")
+    faults = [
+        ("missing file", missing, [f"{missing}: Cannot open the file: No such file or directory"]),
+        ("header not a number", write_text("word.map", "4\nfour 1\n"),
+         ["line 2: the height is not a number"]),
+        ("header ends early", write_text("short.map", "4 4\n"),
+         ["line 2: the file ends before the number of players"]),
+        ("odd size", write_text("odd.map", "3 2 1\n0 0 0\n0 0 0\n0 0 0\n"),
+         ["line 1: map size 3 x 2 is not even, non-zero and at most 65535 cells"]),
+        ("one cell too many", write_text("huge.map", "256 512 1\n"),
+         ["line 1: map size 256 x 512 is not even, non-zero and at most 65535 cells"]),
+        ("cell field not a number", write_text("field.map", "4 2 1\n0 0 0\n0 x 0\n0 0 0\n0 0 0\n"),
+         ["line 3: the owner of cell 1 of 4 is not a number"]),
+        ("file ends in the cells", write_text("cut.map", "4 2 1\n0 0 0\n0 0"),
+         ["line 3: the file ends before the landing site of cell 1 of 4"]),
+        ("steep slopes", write_map("steep.map", 4, 4, 2, SMALL_CELLS), SMALL_STEEP),
+        ("steep slopes across the seam", seam, [
+            "0,0 (cell 0, height 0) and its neighbour 7,1 (cell 7, height 2) are 2 levels apart",
+            "0,0 (cell 0, height 0) and its neighbour 6,0 (cell 6, height 2) are 2 levels apart",
+            "1,1 (cell 1, height 0) and its neighbour 7,1 (cell 7, height 2) are 2 levels apart",
+            "4,0 (cell 4, height 0) and its neighbour 6,0 (cell 6, height 2) are 2 levels apart",
+        ]),
+    ]
+    for what, file_name, lines in faults:
+        result = run("check", file_name)
+        expected = "".join(f"{line}\n" for line in
+                           (l if l.startswith(file_name) else f"{file_name}: {l}" for l in lines))
+        check(result.code == 1 and result.out == expected,
+              f"check, {what}: expected exit 1 and\n{expected}got {result}")
+
+
+def test_render():
+    small = write_map("small.map", 4, 4, 2, SMALL_CELLS)
+    plain = run("render", small, "small.png", "--assets", ASSETS)
+    check(plain.code == 0 and plain.out == "" and plain.err == "", f"render: {plain}")
+    plain_png = check_picture(path("small.png"), 4 * 32, 4 * 16 + 16)
+    gridded = run("render", small, "grid.png", "--grid", f"--assets={ASSETS}")
+    check(gridded.code == 0, f"render --grid: {gridded}")
+    check(check_picture(path("grid.png"), 128, 80).digest != plain_png.digest, "--grid drew no grid")
+
+    mini = run("render", small, "mini.png", "--minimap", "--assets", ASSETS)
+    check(mini.code == 0, f"render --minimap: {mini}")
+    check_picture(path("mini.png"), 8, 4)
+    # The largest map whose minimap is still one pixel per cell pair.
+    edge = write_map("edge.map", 100, 200, 4, random_cells(100 * 100, 1))
+    mini = run("render", edge, "edge.PNG", "--minimap", "--assets", ASSETS)
+    check(mini.code == 0, f"render --minimap of 100 x 200: {mini}")
+    check_picture(path("edge.PNG"), 200, 200)
+
+    # Failures: each leaves an existing picture as it was, and makes no file,
+    # temporary or not.
+    old = b"the old picture"
+    with open(path("old.png"), "wb") as f:
+        f.write(old)
+    os.mkdir(path("dir.png"))
+    noisy = write_map("noisy.map", 64, 64, 8, random_cells(64 * 32, 2))
+    cut = write_text("cut.map", "4 2 1\n0 0 0\n0 0")
+    failures = [
+        ("a map that cannot be loaded", ["render", cut, "fresh.png", "--assets", ASSETS], {}, 1),
+        ("a map that cannot be loaded, over a picture", ["render", cut, "old.png"], {}, 1),
+        ("no artwork folder", ["render", small, "old.png", "--assets", "/nonexistent"], {}, 3),
+        ("artwork folder without the artwork", ["render", small, "old.png", "--assets", WORK], {}, 3),
+        ("a write that fails half way", ["render", noisy, "old.png", "--assets", ASSETS],
+         {"file_size_limit": 4096}, 3),
+        ("an output folder that does not exist", ["render", small, "nowhere/out.png", "--assets", ASSETS], {}, 3),
+        ("an output that is a folder", ["render", small, "dir.png", "--assets", ASSETS], {}, 3),
+    ]
+    before = listing()
+    for what, args, options, code in failures:
+        result = run(*args, **options)
+        check(result.code == code and result.out == "" and result.err.startswith("maptool: "),
+              f"render, {what}: expected exit {code}, got {result}")
+        check(read_bytes(path("old.png")) == old, f"render, {what}: the old picture changed")
+        check(listing() == before, f"render, {what}: the files became {listing()}, not {before}")
+
+    # The same write without the limit replaces the old picture.
+    result = run("render", noisy, "old.png", "--assets", ASSETS)
+    check(result.code == 0, f"render over an existing picture: {result}")
+    check_picture(path("old.png"), 64 * 32, 64 * 16 + 16)
+
+
+def test_largest_maps():
+    # The most cells the format allows, in its widest, squarest and tallest shapes.
+    shapes = [(256, 510, False), (256, 510, True), (65534, 2, False), (2, 65534, False)]
+    made = {}
+    for width, height, grid in shapes:
+        name = f"big{width}x{height}.map"
+        if name not in made:
+            made[name] = write_map(name, width, height, 32, random_cells(width * height // 2, width))
+        args = ["render", made[name], "big.png", "--assets", ASSETS] + (["--grid"] if grid else [])
+        result = run(*args)
+        check(result.code == 0, f"render {width} x {height}: {result}")
+        check_picture(path("big.png"), width * 32, height * 16 + 16)
+        print(f"  {width} x {height}{' --grid' if grid else ''}: {result.seconds:.1f} s, "
+              f"peak {result.peak_kb // 1024} MB")
+        check(result.peak_kb < PEAK_LIMIT_KB,
+              f"render {width} x {height} peaked at {result.peak_kb} KB, over {PEAK_LIMIT_KB} KB")
+        os.remove(path("big.png"))
+
+
+def main():
+    global TOOL, ASSETS, WORK
+    if len(sys.argv) != 3:
+        sys.exit("usage: maptool_cli.py MAPTOOL ASSETS")
+    TOOL, ASSETS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    tests = [test_command_line, test_info, test_check, test_render, test_largest_maps]
+    failed = 0
+    started = time.monotonic()
+    for test in tests:
+        WORK = tempfile.mkdtemp(prefix="maptool-cli-")
+        try:
+            test()
+            print(f"PASS {test.__name__}")
+        except Exception as error:  # report every kind of failure, go on with the rest
+            failed += 1
+            print(f"FAIL {test.__name__}: {error}")
+        finally:
+            shutil.rmtree(WORK, ignore_errors=True)
+    print(f"{len(tests) - failed} passed, {failed} failed in {time.monotonic() - started:.1f} s")
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == "__main__":
+    main()
