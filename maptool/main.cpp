@@ -1,8 +1,10 @@
 // maptool: looks at ".map" files without the editor's display: reports on
 // them, checks them and draws them into PNG pictures.
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -93,6 +95,13 @@ bool EndsWithPng(const std::string& name) {
     return name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".png") == 0;
 }
 
+// Whether both names lead to one existing file.
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat first, second;
+    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
 bool ReadMap(const std::string& fileName, ParsedMap& map, std::string& error) {
     return ReadMapFile(fileName.c_str(), map, error);
 }
@@ -128,6 +137,7 @@ int Render(const Arguments& args) {
     const std::string& pictureName = args.files[1];
     // A slip of the keyboard must not turn a map file into a picture.
     if (!EndsWithPng(pictureName)) return UsageError("the picture's name must end in .png: " + pictureName);
+    if (SameFile(mapName, pictureName)) return UsageError("the picture would replace the map: " + pictureName);
 
     ParsedMap map;
     std::string error;
