@@ -138,6 +138,7 @@ int Render(const Arguments& args) {
     // A slip of the keyboard must not turn a map file into a picture.
     if (!EndsWithPng(pictureName)) return UsageError("the picture's name must end in .png: " + pictureName);
     if (SameFile(mapName, pictureName)) return UsageError("the picture would replace the map: " + pictureName);
+    if (args.grid && args.minimap) return UsageError("the minimap has no grid: use --grid or --minimap");
 
     ParsedMap map;
     std::string error;

@@ -28,8 +28,9 @@ using PictureRows = std::function<bool(const uint8_t* rows, int count, size_t st
 // the editor's view, map size and screen globals as scratch space. False
 // when `rows` refuses (its reason is its own) or a surface cannot be made.
 //
-// The map view, handed out a band of rows at a time so that even the widest
-// map needs only a few tens of megabytes; the grid is drawn when asked.
+// The map view, handed out a band of rows at a time; the grid is drawn when
+// asked. A band takes up to 48 MB and never less than one grid row, so the
+// widest map (65534 columns, 6 MB a pixel row) needs about 100 MB.
 bool DrawMapPicture(const ParsedMap& map, bool grid, const PictureRows& rows, std::string& error);
 // The minimap exactly as the editor's panel shows it, without the view marker.
 bool DrawMinimapPicture(const ParsedMap& map, const PictureRows& rows, std::string& error);

@@ -79,7 +79,7 @@ std::string FormatReport(const MapReport& report, const char* fileName) {
     for (const auto& level : report.heights) most = std::max(most, level.second);
     for (const auto& [height, cells] : report.heights) {
         const int bar = most == 0 ? 0 : int((cells * barWidth + most - 1) / most);
-        AppendLine(out, "%-8d %8ld %7.1f%%  %s", height, cells, Percent(cells, report.cells),
+        AppendLine(out, "%-8d %8ld %7.1f%%%s%s", height, cells, Percent(cells, report.cells), bar > 0 ? "  " : "",
                    std::string(size_t(bar), '#').c_str());
     }
     AppendLine(out, "%s", "");

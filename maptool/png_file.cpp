@@ -1,6 +1,7 @@
 #include "maptool/png_file.h"
 
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -62,6 +63,12 @@ PngFile* CreatePng(const char* fileName, int width, int height, std::string& err
         error = "The picture would be empty";
         return nullptr;
     }
+    // Nothing can be put in place of a folder: say so before any drawing.
+    struct stat existing;
+    if (stat(fileName, &existing) == 0 && S_ISDIR(existing.st_mode)) {
+        error = Reason("Cannot replace the file", EISDIR);
+        return nullptr;
+    }
     auto* out = new PngFile;
     out->target = fileName;
     out->rowsLeft = height;
@@ -72,6 +79,10 @@ PngFile* CreatePng(const char* fileName, int width, int height, std::string& err
         error = Reason("Cannot create the file", openErrno);
         Release(out);
         return nullptr;
+    }
+    // A replaced picture keeps its permissions.
+    if (stat(fileName, &existing) == 0 && S_ISREG(existing.st_mode)) {
+        (void)fchmod(fileno(out->file), existing.st_mode & 07777);
     }
     out->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, out, OnPngError, OnPngWarning);
     if (out->png != nullptr) out->info = png_create_info_struct(out->png);

@@ -186,12 +186,19 @@ def test_command_line():
         ["check", "x.map", "--grid"],
         ["render", "x.map"],
         ["render", "x.map", "x.png", "--assets"],
+        ["render", "x.map", "x.png", "--grid", "--minimap"],
     ]
     for args in wrong:
         result = run(*args)
         check(result.code == 2 and result.out == "" and result.err.startswith("maptool: "),
               f"maptool {' '.join(args)}: {result}")
     check(not os.path.exists(path("b.map")), "a refused render wrote its picture file")
+    # A map that happens to be named like a picture is never drawn over itself.
+    same = write_map("same.png", 2, 2, 1, [(0, 0, 0), (0, 0, 0)])
+    kept = read_bytes(same)
+    result = run("render", same, os.path.join(WORK, ".", "same.png"))
+    check(result.code == 2 and "would replace the map" in result.err, f"render onto its own map: {result}")
+    check(read_bytes(same) == kept, "rendering onto the map file changed it")
 
 
 def test_info():
@@ -212,15 +219,15 @@ def test_info():
         "(* an owner that is not one of the map's players)",
         "",
         "Height      Cells    Share",
-        "-3              0     0.0%  ",
-        "-2              0     0.0%  ",
+        "-3              0     0.0%",
+        "-2              0     0.0%",
         "-1              1    12.5%  " + bar14,
         "0               2    25.0%  " + bar27,
         "1               3    37.5%  " + bar40,
         "2               1    12.5%  " + bar14,
-        "3               0     0.0%  ",
-        "4               0     0.0%  ",
-        "5               0     0.0%  ",
+        "3               0     0.0%",
+        "4               0     0.0%",
+        "5               0     0.0%",
         "7               1    12.5%  " + bar14,
         "",
         "Neighbouring pairs more than one level apart: 9",

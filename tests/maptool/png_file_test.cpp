@@ -63,7 +63,10 @@ TEST_F(PngFileTest, RowsWrittenInBandsReadBackExactly) {
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width * 3; ++x) rows[size_t(y) * stride + size_t(x)] = uint8_t(y * 31 + x * 7);
     }
+    // It replaces an older picture, keeping that one's permissions.
     const std::string path = dir + "/out.png";
+    std::ofstream(path) << "old bytes";
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
     std::string error;
     PngFile* png = CreatePng(path.c_str(), width, height, error);
     ASSERT_NE(png, nullptr) << error;
@@ -80,6 +83,9 @@ TEST_F(PngFileTest, RowsWrittenInBandsReadBackExactly) {
             ASSERT_EQ(pixels[size_t(y * width * 3 + x)], rows[size_t(y) * stride + size_t(x)]) << x << "," << y;
     }
     EXPECT_EQ(Files(), std::vector<std::string>{"out.png"});
+    struct stat status;
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
 }
 
 // Whatever goes wrong, an existing file of that name keeps its bytes and no
@@ -113,13 +119,8 @@ TEST_F(PngFileTest, FilesThatCannotBeMadeAreRefused) {
     EXPECT_EQ(CreatePng((dir + "/empty.png").c_str(), 0, 2, error), nullptr);
     EXPECT_EQ(error, "The picture would be empty");
 
-    // A folder in the way: the picture is written, then cannot take its place.
     ASSERT_EQ(mkdir((dir + "/taken.png").c_str(), 0755), 0);
-    PngFile* png = CreatePng((dir + "/taken.png").c_str(), 1, 1, error);
-    ASSERT_NE(png, nullptr) << error;
-    const uint8_t pixel[3] = {1, 2, 3};
-    ASSERT_TRUE(WritePngRows(png, pixel, 1, 3, error));
-    EXPECT_FALSE(FinishPng(png, error));
+    EXPECT_EQ(CreatePng((dir + "/taken.png").c_str(), 1, 1, error), nullptr);
     EXPECT_EQ(error, "Cannot replace the file: Is a directory");
     EXPECT_EQ(Files(), std::vector<std::string>{"taken.png"});
 }
