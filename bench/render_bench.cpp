@@ -10,7 +10,7 @@
 #include "map/map_file.h"
 #include "maptool/headless_drawing.h"
 #include "maptool/map_picture.h"
-#include "maptool/png_file.h"
+#include "maptool/picture_file.h"
 
 namespace {
 
@@ -51,7 +51,10 @@ bool DiscardRows(const uint8_t* rows, int count, size_t) {
     return true;
 }
 
-void DrawOnly(benchmark::State& state, bool grid) {
+// Runs `step` on the largest map once per iteration; a failing step ends the
+// benchmark with its reason.
+template <class Step>
+void OnLargestMap(benchmark::State& state, Step step) {
     if (!EnsureDrawing()) {
         state.SkipWithError("no headless drawing");
         return;
@@ -59,12 +62,18 @@ void DrawOnly(benchmark::State& state, bool grid) {
     const ParsedMap& map = LargestMap();
     std::string error;
     for (auto _ : state) {
-        if (!DrawMapPicture(map, grid, DiscardRows, error)) {
+        if (!step(map, error)) {
             state.SkipWithError(error.c_str());
             return;
         }
     }
-    const PictureSize size = MapPictureSize(map);
+}
+
+void DrawOnly(benchmark::State& state, bool grid) {
+    OnLargestMap(state, [&](const ParsedMap& map, std::string& error) {
+        return DrawMapPicture(map, grid, DiscardRows, error);
+    });
+    const PictureSize size = MapPictureSize(LargestMap());
     state.SetLabel(std::to_string(size.width) + " x " + std::to_string(size.height));
 }
 
@@ -76,51 +85,18 @@ BENCHMARK(BM_DrawLargestMapGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // What `maptool render` does after loading: the drawing and the PNG file.
 void BM_RenderLargestMapToPng(benchmark::State& state) {
-    if (!EnsureDrawing()) {
-        state.SkipWithError("no headless drawing");
-        return;
-    }
-    const ParsedMap& map = LargestMap();
-    const PictureSize size = MapPictureSize(map);
     const std::string name = "/tmp/render_bench_" + std::to_string(long(getpid())) + ".png";
-    std::string error;
-    for (auto _ : state) {
-        PngFile* png = CreatePng(name.c_str(), size.width, size.height, error);
-        bool done = png != nullptr;
-        if (done) {
-            done = DrawMapPicture(
-                map, false,
-                [&](const uint8_t* rows, int count, size_t stride) {
-                    return WritePngRows(png, rows, count, stride, error);
-                },
-                error);
-            if (done)
-                done = FinishPng(png, error);
-            else
-                AbandonPng(png);
-        }
-        if (!done) {
-            state.SkipWithError(error.c_str());
-            break;
-        }
-    }
+    OnLargestMap(state, [&](const ParsedMap& map, std::string& error) {
+        return WritePicture(map, name.c_str(), false, false, error);
+    });
     std::remove(name.c_str());
 }
 BENCHMARK(BM_RenderLargestMapToPng)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_DrawLargestMinimap(benchmark::State& state) {
-    if (!EnsureDrawing()) {
-        state.SkipWithError("no headless drawing");
-        return;
-    }
-    const ParsedMap& map = LargestMap();
-    std::string error;
-    for (auto _ : state) {
-        if (!DrawMinimapPicture(map, DiscardRows, error)) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-    }
+    OnLargestMap(state, [](const ParsedMap& map, std::string& error) {
+        return DrawMinimapPicture(map, DiscardRows, error);
+    });
 }
 BENCHMARK(BM_DrawLargestMinimap)->Unit(benchmark::kMillisecond)->Iterations(20);
 

@@ -11,9 +11,8 @@
 
 #include "map/map_file.h"
 #include "maptool/headless_drawing.h"
-#include "maptool/map_picture.h"
 #include "maptool/map_report.h"
-#include "maptool/png_file.h"
+#include "maptool/picture_file.h"
 #include "maptool/steep_slopes.h"
 
 namespace {
@@ -150,19 +149,7 @@ int Render(const Arguments& args) {
         std::fprintf(stderr, "maptool: %s\n", error.c_str());
         return exitNoPicture;
     }
-    const PictureSize size = args.minimap ? MinimapPictureSize(map) : MapPictureSize(map);
-    PngFile* png = CreatePng(pictureName.c_str(), size.width, size.height, error);
-    bool drawn = png != nullptr;
-    if (drawn) {
-        const PictureRows rows = [&](const uint8_t* data, int count, size_t stride) {
-            return WritePngRows(png, data, count, stride, error);
-        };
-        drawn = args.minimap ? DrawMinimapPicture(map, rows, error) : DrawMapPicture(map, args.grid, rows, error);
-        if (drawn)
-            drawn = FinishPng(png, error);
-        else
-            AbandonPng(png);
-    }
+    const bool drawn = WritePicture(map, pictureName.c_str(), args.grid, args.minimap, error);
     StopHeadlessDrawing();
     if (!drawn) {
         std::fprintf(stderr, "maptool: %s: %s\n", pictureName.c_str(), error.c_str());
