@@ -3,13 +3,11 @@
 #include <algorithm>
 
 #include "editor/view.h"
+#include "map/brushes.h"
 #include "gfx/pixels.h"
 #include "gfx/surface.h"
 
 namespace {
-
-constexpr int minTerrainHeight = -3;
-constexpr int maxTerrainHeight = 5;
 
 // Owners beyond the colour table (maps of more than 32 players, or odd files)
 // all share one neutral grey, so they read as "some other player" instead of
@@ -29,7 +27,7 @@ SDL_Surface* OwnerMarker(int tileIndex, int owner) {
 }  // namespace
 
 int TerrainTileIndex(int height) {
-    return std::clamp(height, minTerrainHeight, maxTerrainHeight) - minTerrainHeight;
+    return std::clamp<int>(height, lowestHeight, highestHeight) - lowestHeight;
 }
 
 Uint32 PlayerColour(const SDL_PixelFormat* format, int owner) {

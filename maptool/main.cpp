@@ -101,14 +101,10 @@ bool SameFile(const std::string& a, const std::string& b) {
            first.st_ino == second.st_ino;
 }
 
-bool ReadMap(const std::string& fileName, ParsedMap& map, std::string& error) {
-    return ReadMapFile(fileName.c_str(), map, error);
-}
-
 int Info(const std::string& fileName) {
     ParsedMap map;
     std::string error;
-    if (!ReadMap(fileName, map, error)) {
+    if (!ReadMapFile(fileName.c_str(), map, error)) {
         std::fprintf(stderr, "maptool: %s: %s\n", fileName.c_str(), error.c_str());
         return exitBadMap;
     }
@@ -119,7 +115,7 @@ int Info(const std::string& fileName) {
 int Check(const std::string& fileName) {
     ParsedMap map;
     std::string error;
-    if (!ReadMap(fileName, map, error)) {
+    if (!ReadMapFile(fileName.c_str(), map, error)) {
         std::printf("%s: %s\n", fileName.c_str(), error.c_str());
         return exitBadMap;
     }
@@ -141,7 +137,7 @@ int Render(const Arguments& args) {
 
     ParsedMap map;
     std::string error;
-    if (!ReadMap(mapName, map, error)) {
+    if (!ReadMapFile(mapName.c_str(), map, error)) {
         std::fprintf(stderr, "maptool: %s: %s\n", mapName.c_str(), error.c_str());
         return exitBadMap;
     }

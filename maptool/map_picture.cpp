@@ -110,6 +110,13 @@ void DrawOnto(SDL_Surface* target, Draw draw) {
     screen = display;
 }
 
+// A map the reader accepted always has; anything else is refused, not drawn.
+bool HasItsCells(const ParsedMap& map, std::string& error) {
+    if (map.width != 0 && map.height != 0 && map.cells.size() == size_t(map.width) * (map.height / 2)) return true;
+    error = "The map has no valid size";
+    return false;
+}
+
 }  // namespace
 
 PictureSize MapPictureSize(const ParsedMap& map) {
@@ -126,10 +133,7 @@ PictureSize MinimapPictureSize(const ParsedMap& map) {
 
 bool DrawMapPicture(const ParsedMap& map, bool grid, const PictureRows& rows, std::string& error) {
     const PictureSize size = MapPictureSize(map);
-    if (map.width == 0 || map.height == 0 || map.cells.size() != size_t(map.width) * (map.height / 2)) {
-        error = "The map has no valid size";
-        return false;
-    }
+    if (!HasItsCells(map, error)) return false;
     const size_t stride = size_t(size.width) * 3;
     const int bandGridRows = int(std::clamp<size_t>(bandBytes / (stride * rowStep), 1, viewRows));
     const int bandHeight = bandGridRows * rowStep;
@@ -156,10 +160,7 @@ bool DrawMapPicture(const ParsedMap& map, bool grid, const PictureRows& rows, st
 }
 
 bool DrawMinimapPicture(const ParsedMap& map, const PictureRows& rows, std::string& error) {
-    if (map.width == 0 || map.height == 0 || map.cells.size() != size_t(map.width) * (map.height / 2)) {
-        error = "The map has no valid size";
-        return false;
-    }
+    if (!HasItsCells(map, error)) return false;
     OwnedSurface canvas{CreateDisplayLikeSurface(SDL_GetVideoSurface()->w, SDL_GetVideoSurface()->h)};
     if (canvas.surface == nullptr) {
         error = std::string("Cannot make a drawing surface: ") + SDL_GetError();

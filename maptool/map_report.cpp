@@ -4,12 +4,11 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "map/brushes.h"
 #include "maptool/steep_slopes.h"
 
 namespace {
 
-constexpr int lowestLevel = -3;
-constexpr int highestLevel = 5;
 constexpr int barWidth = 40;  // characters of the longest histogram bar
 
 void AppendLine(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -39,7 +38,7 @@ MapReport MakeReport(const ParsedMap& map) {
     report.players = map.players;
     report.cells = long(map.cells.size());
     for (int player = 0; player <= report.players; ++player) report.owners[player];
-    for (int level = lowestLevel; level <= highestLevel; ++level) report.heights[level];
+    for (int level = lowestHeight; level <= highestHeight; ++level) report.heights[level];
     for (const Cell& cell : map.cells) {
         OwnerShare& share = report.owners[cell.owner];
         ++share.cells;
