@@ -2,7 +2,6 @@
 // with the generated artwork.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdlib>
 
@@ -21,16 +20,11 @@ namespace {
 bool EnsureEditor() {
     static bool ready = [] {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
-        if (SDL_Init(SDL_INIT_VIDEO) < 0) return false;
-        screen = SDL_SetVideoMode(800, 600, 32, SDL_FULLSCREEN);
-        if (screen == nullptr || chdir(MAPEDITOR_ASSET_DIR) != 0) return false;
         std::string error;
-        if (!LoadArtwork(error)) return false;
-        LoadPlayerColours();
-        uiFont = LoadFont("font", 1.0f, 1.0f, 1.0f, 1.0f);
-        brushNames[0] = "Altitude";
-        brushNames[1] = "Territory";
-        brushNames[2] = "Landing Sites";
+        if (!StartVideo(SDL_FULLSCREEN, error) || !LoadArtwork(MAPEDITOR_ASSET_DIR, error)) return false;
+        LoadPlayerColours(MAPEDITOR_ASSET_DIR);
+        uiFont = LoadEditorFont(MAPEDITOR_ASSET_DIR, error);
+        FillBrushNames();
         return uiFont != nullptr;
     }();
     return ready;

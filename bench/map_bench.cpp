@@ -9,7 +9,6 @@
 #include <string>
 
 #include "map/brushes.h"
-#include "map/edit_state.h"
 #include "map/map_file.h"
 
 namespace {
@@ -29,10 +28,9 @@ void BM_BrushStep(benchmark::State& state) {
     Map map;
     MakeHilly(map, int(state.range(0)), int(state.range(1)));
     const bool raise = state.range(2) != 0;
-    currentBrush = BrushAltitude;
-    cursor = CellPos{int16_t(mapWidth / 2), int16_t(mapHeight / 2 / 2 * 2)};  // x + y even
+    const CellPos at{int16_t(mapWidth / 2), int16_t(mapHeight / 2 / 2 * 2)};  // x + y even
     for (auto _ : state) {
-        ApplyBrush(map, raise);
+        BrushCell(map, CurrentGrid(), at, BrushAltitude, 0, raise);
         benchmark::DoNotOptimize(map.cells.data());
     }
     state.SetLabel(std::to_string(map.cells.size()) + " cells");

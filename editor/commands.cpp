@@ -15,12 +15,11 @@
 
 namespace {
 
-// Prompt and field lines of the panel, 16 pixels apart.
-constexpr int promptLine = 484;
-constexpr int firstFieldLine = 500;
-constexpr int secondFieldLine = 516;
-constexpr int secondPromptLine = 532;
-constexpr int thirdFieldLine = 548;
+// The lines of the prompts' dialogues: prompt, fields, a second prompt.
+constexpr int firstFieldLine = PromptLine(1);
+constexpr int secondFieldLine = PromptLine(2);
+constexpr int secondPromptLine = PromptLine(3);
+constexpr int thirdFieldLine = PromptLine(4);
 
 constexpr int maxNewMapPlayers = 32;
 
@@ -162,6 +161,11 @@ void MakeMapFromTypedSizes(Map& map, const char* width, const char* height, cons
     viewX = 0;
     viewY = 0;
     viewDrawn = false;
+}
+
+void ApplyBrush(Map& map, bool plus) {
+    viewDrawn = false;
+    BrushCell(map, CurrentGrid(), cursor, currentBrush, currentPlayer, plus);
 }
 
 void HandleKey(SDLKey key, Map& map) {

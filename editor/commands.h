@@ -6,6 +6,10 @@
 #include "map/map_model.h"
 
 void HandleKey(SDLKey key, Map& map);
+// The current brush on the cursor's cell for the current player: plus
+// raises / claims / sets, minus lowers / frees / clears. Always clears
+// viewDrawn.
+void ApplyBrush(Map& map, bool plus);
 // Clears the panel, shows `message` with " - Press any key to continue",
 // waits for a key or button and marks the view for a redraw.
 void ShowMessage(const char* message);

@@ -10,6 +10,10 @@ Font* uiFont = nullptr;
 
 int viewX = 0;
 int viewY = 0;
+CellPos cursor{0, 0};
+uint8_t currentBrush = BrushAltitude;
+uint8_t currentPlayer = 0;
+bool viewDrawn = false;
 CellPos lastClick{0, 0};
 bool buttonReleased = false;
 bool showGrid = false;

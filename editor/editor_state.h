@@ -6,7 +6,7 @@
 
 #include "gfx/font.h"
 #include "gfx/surface.h"
-#include "map/edit_state.h"
+#include "map/brushes.h"
 #include "map/map_model.h"
 
 enum Layer : uint8_t {
@@ -35,10 +35,13 @@ extern int playerColours[playerColourCount][3];  // red, green, blue per player 
 extern const char* brushNames[3];
 extern Font* uiFont;
 
-// View and input state (cursor, currentBrush, currentPlayer and viewDrawn
-// come from map/edit_state.h).
+// View and input state.
 extern int viewX;               // grid x of the view's left column
 extern int viewY;               // grid y of the view's top row
+extern CellPos cursor;          // the cell the brush acts on
+extern uint8_t currentBrush;    // a Brush
+extern uint8_t currentPlayer;   // 0 .. playerCount; what the Territory brush writes
+extern bool viewDrawn;          // the screen shows the current state
 extern CellPos lastClick;
 extern bool buttonReleased;     // the click latch: no button held since the last click
 extern bool showGrid;

@@ -1,11 +1,12 @@
 #include "editor/map_drawing.h"
 
 #include <algorithm>
+#include <vector>
 
-#include "editor/view.h"
-#include "map/brushes.h"
 #include "gfx/pixels.h"
 #include "gfx/surface.h"
+
+bool cacheMarkers = true;
 
 namespace {
 
@@ -16,15 +17,42 @@ constexpr Uint8 unknownOwnerGrey = 128;
 
 SDL_Surface* Tile(int index) { return terrainTiles[index]; }
 
-// A recoloured copy of a marker tile in the owner's colour; null when the
-// tile is missing or the copy cannot be made.
-SDL_Surface* OwnerMarker(int tileIndex, int owner) {
+struct CachedMarker {
+    int tileIndex;
+    Uint32 colour;
+    SDL_Surface* source;  // the tile it was made from
+    SDL_Surface* image;
+};
+
+// A frame draws thousands of markers in a few dozen colours: recolouring
+// each one anew took over a third of a busy frame.
+std::vector<CachedMarker> markerCache;
+
+// The marker tile recoloured for the owner; null when the tile is missing
+// or the copy cannot be made. `owned` says whether the caller frees it.
+SDL_Surface* OwnerMarker(int tileIndex, int owner, bool& owned) {
     SDL_Surface* tile = Tile(tileIndex);
+    owned = false;
     if (tile == nullptr) return nullptr;
-    return ReplaceColour(tile, PlayerColour(tile->format, owner));
+    const Uint32 colour = PlayerColour(tile->format, owner);
+    if (!cacheMarkers) {
+        owned = true;
+        return ReplaceColour(tile, colour);
+    }
+    for (const CachedMarker& m : markerCache) {
+        if (m.tileIndex == tileIndex && m.colour == colour && m.source == tile) return m.image;
+    }
+    SDL_Surface* image = ReplaceColour(tile, colour);
+    if (image != nullptr) markerCache.push_back(CachedMarker{tileIndex, colour, tile, image});
+    return image;
 }
 
 }  // namespace
+
+void ReleaseMarkers() {
+    for (const CachedMarker& m : markerCache) SDL_FreeSurface(m.image);
+    markerCache.clear();
+}
 
 int TerrainTileIndex(int height) {
     return std::clamp<int>(height, lowestHeight, highestHeight) - lowestHeight;
@@ -39,25 +67,25 @@ Uint32 PlayerColour(const SDL_PixelFormat* format, int owner) {
     return SDL_MapRGB(f, Uint8(rgb[0] & 0xFF), Uint8(rgb[1] & 0xFF), Uint8(rgb[2] & 0xFF));
 }
 
-void DrawCell(const Map& map, CellPos p, Layer layer) {
-    const int cornerX = TileCornerX(p.x);
-    const int cornerY = TileCornerY(p.y);
+void DrawCellOnto(SDL_Surface* target, const Map& map, GridSize grid, const MapView& view, CellPos p, Layer layer) {
+    const int cornerX = TileCornerX(view, p.x);
+    const int cornerY = TileCornerY(view, p.y);
     const bool borderRow = p.y == -1;
 
     // The cell shown here: view columns repeat the map's columns, so narrow
     // maps fill the view too. Nothing outside `cells` is ever touched.
     const Cell* cell = nullptr;
-    CellPos cellPos = p;
-    if (!borderRow && mapWidth != 0) {
-        cellPos.x = int16_t(ViewColumnToMap(p.x));
-        if (IsValidPos(cellPos)) {
-            const size_t index = CellIndex(cellPos);
+    int cellX = p.x;
+    if (!borderRow && grid.width != 0) {
+        cellX = WrapColumn(p.x, grid.width);
+        if (IsValidPos(grid, cellX, p.y)) {
+            const size_t index = CellIndexAt(grid, cellX, p.y);
             if (index < map.cells.size()) cell = &map.cells[index];
         }
     }
 
     SDL_Surface* image = nullptr;
-    bool recoloured = false;
+    bool owned = false;
     switch (layer) {
         case LayerTerrain:
             if (borderRow)
@@ -66,52 +94,42 @@ void DrawCell(const Map& map, CellPos p, Layer layer) {
                 image = Tile(TerrainTileIndex(cell->height));
             break;
         case LayerTerritory:
-            if (cell != nullptr && (cell->owner & 0xFF) != 0) {
-                image = OwnerMarker(territoryTile, cell->owner);
-                recoloured = true;
-            }
+            if (cell != nullptr && (cell->owner & 0xFF) != 0) image = OwnerMarker(territoryTile, cell->owner, owned);
             break;
         case LayerLandingSites:
-            if (cell != nullptr && cell->landingSite) {
-                image = OwnerMarker(landingSiteTile, cell->owner);
-                recoloured = true;
-            }
+            if (cell != nullptr && cell->landingSite) image = OwnerMarker(landingSiteTile, cell->owner, owned);
             break;
         case LayerGrid:
-            if (showGrid && (borderRow || cell != nullptr)) image = Tile(gridTile);
+            if (view.grid && (borderRow || cell != nullptr)) image = Tile(gridTile);
             break;
         default:
             break;
     }
     if (image != nullptr) {
-        BlitAt(image, cornerX, cornerY);
-        if (recoloured) SDL_FreeSurface(image);
+        BlitOnto(target, image, cornerX, cornerY);
+        if (owned) SDL_FreeSurface(image);
     }
 
     // Drawn in every layer pass, so the cursor stays on top of its own cell.
-    if (cell != nullptr && SamePos(cellPos, cursor) && Tile(cursorTile) != nullptr)
-        BlitAt(Tile(cursorTile), cornerX, cornerY);
+    if (cell != nullptr && SamePos(CellPos{int16_t(cellX), p.y}, view.cursor) && Tile(cursorTile) != nullptr)
+        BlitOnto(target, Tile(cursorTile), cornerX, cornerY);
+}
+
+void DrawCell(const Map& map, CellPos p, Layer layer) {
+    DrawCellOnto(screen, map, CurrentGrid(), CurrentView(), p, layer);
+}
+
+void DrawMapView(const Map& map, GridSize grid, const MapView& view, SDL_Surface* target) {
+    for (int layer = LayerTerrain; layer <= LayerGrid; ++layer) {
+        ScanVisible(view, grid, -1, [&](CellPos p) {
+            DrawCellOnto(target, map, grid, view, p, Layer(layer));
+            return false;
+        });
+    }
 }
 
 void DrawMap(const Map& map) {
     WrapCursor();
-    const int w = mapWidth;
-    const int h = mapHeight;
-    // Only the columns and rows IsVisible can accept are walked; the order
-    // (column by column, each from the top) is the one the picture needs.
-    const int firstX = std::max(-25, viewX - 1);
-    const int lastX = std::min(w - 1, viewX + viewColumns);
-    const int firstY = std::max(-1, viewY - 1);
-    const int lastY = std::min(h - 1, viewY + viewRows);
-    for (int layer = LayerTerrain; layer <= LayerGrid; ++layer) {
-        for (int x = firstX; x <= lastX; ++x) {
-            for (int y = firstY; y <= lastY; ++y) {
-                if ((x + y) & 1) continue;
-                const CellPos p{int16_t(x), int16_t(y)};
-                if (!IsVisible(p)) continue;
-                DrawCell(map, p, Layer(layer));
-            }
-        }
-    }
+    DrawMapView(map, CurrentGrid(), CurrentView(), screen);
     viewDrawn = true;
 }

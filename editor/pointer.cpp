@@ -1,9 +1,9 @@
 #include "editor/pointer.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "editor/editor_state.h"
+#include "editor/screen_layout.h"
 #include "editor/view.h"
 
 uint8_t mouseTrapped = 0;
@@ -11,11 +11,6 @@ SDL_Rect mouseTrapRect{0, 0, 0, 0};
 
 namespace {
 
-constexpr int leftZoneEnd = 10;     // x <= 10
-constexpr int topZoneEnd = 10;      // y <= 10
-constexpr int rightZoneStart = 789; // x > 789
-constexpr int bottomBandTop = 390;  // the band across the view/panel border
-constexpr int bottomBandBottom = 410;
 constexpr int scrollStep = 2;
 
 // SDL_WarpMouse takes 16-bit coordinates.
@@ -40,7 +35,7 @@ void EdgeScroll() {
         viewScrolled = true;
         Warp(mouseX - 1, mouseY);
     }
-    if (mouseY >= bottomBandTop && mouseY <= bottomBandBottom && viewY < h - 25) {
+    if (mouseY >= bottomBandTop && mouseY <= bottomBandBottom && viewY < h - viewRows - 1) {
         viewY += scrollStep;
         viewScrolled = true;
         Warp(mouseX, mouseY - 1);
@@ -56,23 +51,16 @@ bool InDiamond(int cx, int cy) {
 }
 
 CellPos PickCell(const Map&) {
-    const int w = mapWidth;
-    const int h = mapHeight;
-    // Diamonds never overlap, so at most one position matches and only the
-    // visible window needs scanning.
-    const int firstX = std::max(-25, viewX - 1);
-    const int lastX = std::min(w - 1, viewX + viewColumns);
-    const int firstY = std::max(0, viewY - 1);
-    const int lastY = std::min(h - 1, viewY + viewRows);
-    for (int x = firstX; x <= lastX; ++x) {
-        for (int y = firstY; y <= lastY; ++y) {
-            if ((x + y) & 1) continue;
-            const CellPos p{int16_t(x), int16_t(y)};
-            if (!IsVisible(p)) continue;
-            if (InDiamond((x - viewX + 1) * columnStep, (y - viewY + 1) * rowStep)) return p;
-        }
-    }
-    return noCell;
+    // Diamonds never overlap, so at most one position matches. The border
+    // row holds no cell and is not scanned.
+    CellPos picked = noCell;
+    const MapView view = CurrentView();
+    ScanVisible(view, CurrentGrid(), 0, [&](CellPos p) {
+        if (!InDiamond(TileCornerX(view, p.x) + tileWidth / 2, TileCornerY(view, p.y) + tileHeight / 2)) return false;
+        picked = p;
+        return true;
+    });
+    return picked;
 }
 
 void SetMouseTrap(SDL_Rect r) {

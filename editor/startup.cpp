@@ -8,6 +8,7 @@
 #include <string>
 
 #include "editor/editor_state.h"
+#include "editor/map_drawing.h"
 #include "editor/screen_layout.h"
 #include "gfx/font.h"
 #include "gfx/surface.h"
@@ -27,67 +28,84 @@ namespace {
     std::exit(1);
 }
 
-SDL_Surface* LoadArtworkPicture(const char* fileName, std::string& error) {
-    SDL_Surface* picture = LoadPicture(fileName);
+// A file of the artwork folder; the working directory's are named as they are.
+std::string ArtworkPath(const char* dir, const std::string& name) {
+    return std::string(dir) == "." ? name : std::string(dir) + "/" + name;
+}
+
+SDL_Surface* LoadArtworkPicture(const char* dir, const std::string& name, std::string& error) {
+    SDL_Surface* picture = LoadPicture(ArtworkPath(dir, name).c_str());
     if (picture == nullptr) {
-        error = std::string("Unable to load ") + fileName + ": " + IMG_GetError();
+        error = "Unable to load " + name + ": " + IMG_GetError();
     }
     return picture;
 }
 
 }  // namespace
 
-void InitEditor() {
+bool StartVideo(Uint32 flags, std::string& error) {
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
-        std::printf("Unable to init SDL: %s\n", SDL_GetError());
-        std::exit(1);
+        error = std::string("Unable to init SDL: ") + SDL_GetError();
+        return false;
     }
-    screen = SDL_SetVideoMode(screenWidth, screenHeight, screenDepth, SDL_FULLSCREEN);
+    screen = SDL_SetVideoMode(screenWidth, screenHeight, screenDepth, flags);
     if (screen == nullptr) {
-        std::printf("Unable to set 800x600 video: %s\n", SDL_GetError());
-        std::fflush(stdout);
+        error = std::string("Unable to set 800x600 video: ") + SDL_GetError();
         SDL_Quit();
-        std::exit(1);
+        return false;
     }
+    return true;
+}
+
+void FillBrushNames() {
     brushNames[BrushAltitude] = "Altitude";
     brushNames[BrushTerritory] = "Territory";
     brushNames[BrushLandingSites] = "Landing Sites";
+}
+
+void InitEditor() {
     std::string error;
-    if (!LoadArtwork(error)) {
+    if (!StartVideo(SDL_FULLSCREEN, error)) {
+        std::printf("%s\n", error.c_str());
+        std::fflush(stdout);
+        std::exit(1);
+    }
+    FillBrushNames();
+    if (!LoadArtwork(".", error)) {
         std::printf("%s\n", error.c_str());
         AbortStartUp();
     }
-    LoadPlayerColours();
-    uiFont = LoadFont("font", 1.0f, 1.0f, 1.0f, 1.0f, &error);
+    LoadPlayerColours(".");
+    uiFont = LoadEditorFont(".", error);
     if (uiFont == nullptr) {
-        std::printf("Unable to load the font: %s\n", error.c_str());
+        std::printf("%s\n", error.c_str());
         AbortStartUp();
     }
 }
 
-bool LoadArtwork(std::string& error) {
-    introImage = LoadArtworkPicture("intro.png", error);
+bool LoadArtwork(const char* dir, std::string& error) {
+    introImage = LoadArtworkPicture(dir, "intro.png", error);
     if (introImage == nullptr) return false;
-    guiImage = LoadArtworkPicture("GUI.png", error);
+    guiImage = LoadArtworkPicture(dir, "GUI.png", error);
     if (guiImage == nullptr) return false;
-    posrectImage = LoadArtworkPicture("posrect.png", error);
+    posrectImage = LoadArtworkPicture(dir, "posrect.png", error);
     if (posrectImage == nullptr) return false;
     SetMagentaKey(guiImage);
     SetMagentaKey(posrectImage);
     for (int i = 0; i < terrainTileCount; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "terrain/%d.png", i);
-        terrainTiles[i] = LoadArtworkPicture(name, error);
+        terrainTiles[i] = LoadArtworkPicture(dir, name, error);
         if (terrainTiles[i] == nullptr) return false;
         SetMagentaKey(terrainTiles[i]);
     }
     return true;
 }
 
-void LoadPlayerColours() {
+void LoadPlayerColours(const char* dir) {
     // Once a read fails (missing file, too few numbers, a word) the stream
     // stays failed, so every later entry keeps its value: black at start.
-    std::ifstream in("PColors.txt");
+    std::ifstream in(ArtworkPath(dir, "PColors.txt"));
     for (int player = 0; player < playerColourCount; ++player) {
         for (int component = 0; component < 3; ++component) {
             int value;
@@ -98,7 +116,15 @@ void LoadPlayerColours() {
     }
 }
 
+Font* LoadEditorFont(const char* dir, std::string& error) {
+    std::string reason;
+    Font* font = LoadFont(ArtworkPath(dir, "font").c_str(), 1.0f, 1.0f, 1.0f, 1.0f, &reason);
+    if (font == nullptr) error = "Unable to load the font: " + reason;
+    return font;
+}
+
 void FreeArtwork() {
+    ReleaseMarkers();
     for (SDL_Surface*& tile : terrainTiles) {
         if (tile != nullptr) SDL_FreeSurface(tile);
         tile = nullptr;

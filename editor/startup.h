@@ -1,13 +1,28 @@
 // Start-up and shutdown of the editor: SDL, the video mode and the artwork.
 #pragma once
 
+#include <SDL.h>
+
 #include <string>
 
-// Starts SDL, sets the video mode and loads every asset; on a failure prints
-// one line saying why, releases what was loaded and ends with status 1.
+#include "gfx/font.h"
+
+// Starts SDL's video and sets the 800 x 600 x 32 mode with `flags`; false
+// with the line to show ("Unable to init SDL: ..." or "Unable to set
+// 800x600 video: ...") when either fails, SDL then shut down again.
+bool StartVideo(Uint32 flags, std::string& error);
+// Starts SDL, sets the video mode and loads every asset from the working
+// directory; on a failure prints one line saying why, releases what was
+// loaded and ends with status 1.
 void InitEditor();
-// Loads every picture from the current folder; false with the line to show
-// ("Unable to load <file>: <reason>") when one cannot be loaded.
-bool LoadArtwork(std::string& error);
-void LoadPlayerColours();
+void FillBrushNames();
+// Loads every picture from the folder `dir` ("." for the working
+// directory); false with the line to show ("Unable to load <file>:
+// <reason>", the file named within the folder) when one cannot be loaded.
+bool LoadArtwork(const char* dir, std::string& error);
+// The player colours from `dir`/PColors.txt; what cannot be read stays black.
+void LoadPlayerColours(const char* dir);
+// The font from `dir`/font; null with the line to show when it cannot be loaded.
+Font* LoadEditorFont(const char* dir, std::string& error);
+// Releases the tiles, the GUI pictures, the recoloured markers and the font.
 void FreeArtwork();

@@ -2,14 +2,13 @@
 
 #include "editor/editor_state.h"
 
-int TileCornerX(int x) { return (x - viewX) * columnStep; }
+MapView CurrentView() { return MapView{viewX, viewY, cursor, showGrid}; }
 
-int TileCornerY(int y) { return (y - viewY) * rowStep; }
+int TileCornerX(int x) { return TileCornerX(CurrentView(), x); }
 
-bool IsVisible(const CellPos& p) {
-    return p.x >= viewX - 1 && p.x <= viewX + viewColumns && p.y >= viewY - 1 &&
-           p.y <= viewY + viewRows;
-}
+int TileCornerY(int y) { return TileCornerY(CurrentView(), y); }
+
+bool IsVisible(const CellPos& p) { return IsVisible(CurrentView(), p.x, p.y); }
 
 namespace {
 
@@ -19,8 +18,8 @@ int RoundToEvenAwayFromZero(int t) { return t + t % 2; }
 }  // namespace
 
 void CentreView(const CellPos& p) {
-    viewX = RoundToEvenAwayFromZero(p.x - 12);
-    viewY = RoundToEvenAwayFromZero(p.y - 12);
+    viewX = RoundToEvenAwayFromZero(p.x - viewColumns / 2);
+    viewY = RoundToEvenAwayFromZero(p.y - viewRows / 2);
     // In this order: on a map lower than the view the second clamp wins and
     // the map is shown lower on the screen.
     if (viewY < 0) viewY = 0;
@@ -37,14 +36,10 @@ void WrapViewOrigin() {
     // the steps frame after frame would keep moving the view: settle on the
     // one origin in -24 .. w - 25 that shows the same columns.
     if (viewX < -viewColumns || viewX > w - viewColumns - 1) {
-        int r = (viewX + viewColumns) % w;
-        if (r < 0) r += w;
-        viewX = r - viewColumns;
+        viewX = WrapColumn(viewX + viewColumns, w) - viewColumns;
     }
 }
 
 void WrapCursor() {
     if (cursor.x < 0 && cursor.y != -1 && mapWidth != 0) cursor.x = int16_t(WrapColumn(cursor.x));
 }
-
-int ViewColumnToMap(int x) { return WrapColumn(x); }

@@ -19,11 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         parsed.cells.size() != size_t(parsed.width) * parsed.height / 2) {
         std::abort();
     }
-    Map map;
-    InitMap(map, parsed.width, parsed.height, parsed.players);
-    map.cells = parsed.cells;
     std::string text;
-    FormatMapText(map, text);
+    FormatMapText(MapOf(parsed), GridOf(parsed), text);
     ParsedMap again;
     if (!ParseMapText(text.data(), text.size(), again, error) || again.width != parsed.width ||
         again.height != parsed.height || again.players != parsed.players ||

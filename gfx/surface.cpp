@@ -35,9 +35,11 @@ void ClearRect(SDL_Surface* s, SDL_Rect r) {
     SDL_FillRect(s, &r, 0);
 }
 
-void BlitAt(SDL_Surface* src, int x, int y) {
-    SDL_Rect dst = MakeRect(x, y, 0, 0);
-    SDL_BlitSurface(src, nullptr, screen, &dst);
+void BlitAt(SDL_Surface* src, int x, int y) { BlitOnto(screen, src, x, y); }
+
+void BlitOnto(SDL_Surface* dst, SDL_Surface* src, int x, int y) {
+    SDL_Rect to = MakeRect(x, y, 0, 0);
+    SDL_BlitSurface(src, nullptr, dst, &to);
 }
 
 void BlitPart(SDL_Surface* src, int x, int y, int w, int h, int srcX, int srcY) {

@@ -17,6 +17,8 @@ void ClearSurface(SDL_Surface* s);
 void ClearRect(SDL_Surface* s, SDL_Rect r);
 // Blits the whole of src onto the screen with its corner at (x, y).
 void BlitAt(SDL_Surface* src, int x, int y);
+// The same onto any surface.
+void BlitOnto(SDL_Surface* dst, SDL_Surface* src, int x, int y);
 // Blits the w x h part of src at (srcX, srcY) onto the screen at (x, y).
 void BlitPart(SDL_Surface* src, int x, int y, int w, int h, int srcX, int srcY);
 // Bracket direct pixel access to the screen; no-ops when it needs no lock.

@@ -1,14 +1,27 @@
-// Editing operations on the cell under the cursor, and the whole-map slope
-// smoothing that keeps neighbouring heights within one level of each other.
+// Editing operations on one cell, and the whole-map slope smoothing that
+// keeps neighbouring heights within one level of each other.
 #pragma once
+
+#include <cstdint>
 
 #include "map/map_model.h"
 
-constexpr int16_t lowestHeight = -3;
-constexpr int16_t highestHeight = 5;
+enum Brush : uint8_t {
+    BrushAltitude = 0,
+    BrushTerritory = 1,
+    BrushLandingSites = 2,
+};
 
-// Applies currentBrush to the cursor's cell: plus raises / claims / sets,
-// minus lowers / frees / clears. Always clears viewDrawn.
-void ApplyBrush(Map& map, bool plus);
+// One step of `brush` on the cell at p: plus raises / claims it for `player`
+// / sets a landing site, minus lowers / frees / clears. A raise or lower
+// re-levels the whole map. A column left of 0 (on a row of the map) acts on
+// the same column one turn round; any other position off the map changes
+// nothing.
+void BrushCell(Map& map, GridSize grid, CellPos p, uint8_t brush, uint8_t player, bool plus);
+// Lifts every cell more than one level below a neighbour / sinks every cell
+// more than one level above one, over the whole map.
+void RaiseSlopes(Map& map, GridSize grid);
+void LowerSlopes(Map& map, GridSize grid);
+// The same on the current map.
 void RaiseSlopes(Map& map);
 void LowerSlopes(Map& map);

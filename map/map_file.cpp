@@ -6,9 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 
 // Bytes of a whole buffer in memory.
@@ -151,10 +148,6 @@ void AppendNumber(std::string& out, int value) {
     out.append(digits, result.ptr);
 }
 
-std::string Reason(const char* what, int errorNumber) {
-    return std::string(what) + ": " + std::strerror(errorNumber);
-}
-
 }  // namespace
 
 bool ParseMapText(const char* data, size_t size, ParsedMap& out, std::string& error) {
@@ -162,12 +155,12 @@ bool ParseMapText(const char* data, size_t size, ParsedMap& out, std::string& er
     return ParseMap(in, out, error);
 }
 
-void FormatMapText(const Map& map, std::string& out) {
-    const size_t count = size_t(mapWidth) * mapHeight / 2;
+void FormatMapText(const Map& map, GridSize grid, std::string& out) {
+    const size_t count = size_t(grid.width) * grid.height / 2;
     out.reserve(out.size() + 16 + count * 8);
-    AppendNumber(out, mapWidth);
+    AppendNumber(out, grid.width);
     out += ' ';
-    AppendNumber(out, mapHeight);
+    AppendNumber(out, grid.height);
     out += ' ';
     AppendNumber(out, map.playerCount);
     out += '\n';
@@ -180,16 +173,9 @@ void FormatMapText(const Map& map, std::string& out) {
     }
 }
 
-bool ReadMapFile(const char* fileName, ParsedMap& out, std::string& error) {
-    if (fileName == nullptr || *fileName == '\0') {
-        error = "No file name given";
-        return false;
-    }
-    FILE* file = std::fopen(fileName, "rb");
-    if (file == nullptr) {
-        error = Reason("Cannot open the file", errno);
-        return false;
-    }
+bool ReadMapFile(const char* fileName, FileKinds kinds, ParsedMap& out, std::string& error) {
+    FILE* file = OpenForReading(fileName, kinds, error);
+    if (file == nullptr) return false;
     std::string parseError;
     bool ok;
     int readErrno;
@@ -206,69 +192,38 @@ bool ReadMapFile(const char* fileName, ParsedMap& out, std::string& error) {
     return true;
 }
 
+Map MapOf(ParsedMap parsed) {
+    Map map;
+    map.playerCount = parsed.players;
+    map.landingSiteCount = parsed.landingSiteCount;
+    map.cells = std::move(parsed.cells);
+    return map;
+}
+
+GridSize GridOf(const ParsedMap& parsed) { return GridSize{parsed.width, parsed.height}; }
+
 bool LoadMap(Map& map, const char* fileName, std::string& error) {
     ParsedMap parsed;
-    if (!ReadMapFile(fileName, parsed, error)) return false;
-    NewMap(map, parsed.width, parsed.height, parsed.players);
-    map.cells = std::move(parsed.cells);
-    map.landingSiteCount = parsed.landingSiteCount;
+    if (!ReadMapFile(fileName, FileKinds::RegularOnly, parsed, error)) return false;
+    NewMap(map, parsed.width, parsed.height, parsed.players);  // the current grid size
+    map = MapOf(std::move(parsed));
     return true;
 }
 
-bool SaveMap(const Map& map, const char* fileName, std::string& error) {
+bool WriteMapFile(const Map& map, GridSize grid, const char* fileName, std::string& error) {
     if (fileName == nullptr || *fileName == '\0') {
         error = "No file name given";
         return false;
     }
-    if (!IsValidMapSize(mapWidth, mapHeight) ||
-        map.cells.size() != size_t(mapWidth) * mapHeight / 2) {
+    if (!IsValidMapSize(grid.width, grid.height) || map.cells.size() != size_t(grid.width) * grid.height / 2) {
         error = "The map's size cannot be written";
         return false;
     }
     std::string text;
-    FormatMapText(map, text);
+    FormatMapText(map, grid, text);
+    return WriteFileSafely(fileName, text, error);
+}
 
-    // The new content goes to a fresh file in the same folder and only
-    // replaces the old one by a rename once all of it is safely written.
-    std::string tempName;
-    FILE* file = nullptr;
-    int openErrno = 0;
-    for (int attempt = 0; attempt < 100 && file == nullptr; ++attempt) {
-        tempName = std::string(fileName) + ".tmp" + std::to_string(long(getpid())) + "-" +
-                   std::to_string(attempt);
-        file = std::fopen(tempName.c_str(), "wbx");
-        openErrno = errno;
-        if (file == nullptr && openErrno != EEXIST) break;
-    }
-    if (file == nullptr) {
-        error = Reason("Cannot create the file", openErrno);
-        return false;
-    }
-    // Keep the permissions of the file being replaced.
-    struct stat old;
-    if (stat(fileName, &old) == 0 && S_ISREG(old.st_mode)) {
-        (void)fchmod(fileno(file), old.st_mode & 07777);
-    }
-    int failure = 0;
-    errno = 0;
-    if (std::fwrite(text.data(), 1, text.size(), file) != text.size() ||
-        std::fflush(file) != 0) {
-        failure = errno ? errno : EIO;
-    }
-    errno = 0;
-    if (std::fclose(file) != 0 && failure == 0) {
-        failure = errno ? errno : EIO;
-    }
-    if (failure != 0) {
-        std::remove(tempName.c_str());
-        error = Reason("Cannot write the file", failure);
-        return false;
-    }
-    if (std::rename(tempName.c_str(), fileName) != 0) {
-        int renameErrno = errno;
-        std::remove(tempName.c_str());
-        error = Reason("Cannot replace the file", renameErrno);
-        return false;
-    }
-    return true;
+bool SaveMap(const Map& map, const char* fileName, std::string& error) {
+    return WriteMapFile(map, CurrentGrid(), fileName, error);
 }

@@ -7,13 +7,17 @@
 #include <vector>
 
 #include "map/map_model.h"
+#include "map/safe_file.h"
 
-// Replaces `map` with the file's content. On failure returns false with a
-// short reason in `error` and leaves the map (and the grid size) untouched.
+// Replaces `map` with the content of a regular file. On failure returns
+// false with a short reason in `error` and leaves the map (and the grid
+// size) untouched.
 bool LoadMap(Map& map, const char* fileName, std::string& error);
-// Writes the map to a temporary file beside `fileName`, then renames it over
-// the target. On failure returns false with a reason; the old file is intact.
+// Writes the current map safely (see safe_file.h). On failure returns false
+// with a reason; the old file is intact.
 bool SaveMap(const Map& map, const char* fileName, std::string& error);
+// The same for any map of a valid size.
+bool WriteMapFile(const Map& map, GridSize grid, const char* fileName, std::string& error);
 
 // A map file's content, read but not yet put in place.
 struct ParsedMap {
@@ -26,11 +30,15 @@ struct ParsedMap {
 
 // Reads and parses a whole map file by the rules LoadMap uses, without
 // touching the current map; false with the reason LoadMap would give.
-bool ReadMapFile(const char* fileName, ParsedMap& out, std::string& error);
+bool ReadMapFile(const char* fileName, FileKinds kinds, ParsedMap& out, std::string& error);
+// The map a parsed file describes, its size being GridOf(parsed). Pass the
+// parsed map with std::move to take its cells instead of copying them.
+Map MapOf(ParsedMap parsed);
+GridSize GridOf(const ParsedMap& parsed);
 // Reads a map file's text from memory by exactly the rules LoadMap uses.
 // On failure returns false with the reason (naming the line and the cell)
 // in `error`; `out` is then unspecified.
 bool ParseMapText(const char* data, size_t size, ParsedMap& out, std::string& error);
-// Appends the file text of `map` (grid size from mapWidth and mapHeight) to
-// `out`, byte for byte what SaveMap writes. Needs a map of a valid size.
-void FormatMapText(const Map& map, std::string& out);
+// Appends the file text of `map` to `out`, byte for byte what SaveMap
+// writes. Needs a map of a valid size.
+void FormatMapText(const Map& map, GridSize grid, std::string& out);

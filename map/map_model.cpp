@@ -6,6 +6,8 @@
 uint16_t mapWidth = 0;
 uint16_t mapHeight = 0;
 
+GridSize CurrentGrid() { return GridSize{mapWidth, mapHeight}; }
+
 bool IsValidMapSize(long width, long height) {
     if (width <= 0 || height <= 0 || width % 2 != 0 || height % 2 != 0) {
         return false;
@@ -36,32 +38,25 @@ void InitMap(Map& map, int width, int height, int players) {
 }
 
 CellPos NeighbourPos(const CellPos& p, uint16_t direction) {
-    static const int8_t dx[8] = {0, 1, 2, 1, 0, -1, -2, -1};
-    static const int8_t dy[8] = {-2, -1, 0, 1, 2, 1, 0, -1};
-    if (direction > 7) {
+    if (direction >= neighbourCount) {
         return p;
     }
-    return CellPos{static_cast<int16_t>(p.x + dx[direction]),
-                   static_cast<int16_t>(p.y + dy[direction])};
+    return CellPos{static_cast<int16_t>(p.x + neighbourDx[direction]),
+                   static_cast<int16_t>(p.y + neighbourDy[direction])};
 }
 
 bool SamePos(const CellPos& a, const CellPos& b) {
     return a.x == b.x && a.y == b.y;
 }
 
-bool IsValidPos(const CellPos& p) {
-    return ((p.x + p.y) & 1) == 0 && p.x >= 0 && p.x < mapWidth && p.y >= 0 &&
-           p.y < mapHeight;
+bool IsValidPos(GridSize grid, int x, int y) {
+    return ((x + y) & 1) == 0 && x >= 0 && x < grid.width && y >= 0 && y < grid.height;
 }
+
+bool IsValidPos(const CellPos& p) { return IsValidPos(CurrentGrid(), p.x, p.y); }
 
 uint16_t CellIndex(const CellPos& p) {
     return static_cast<uint16_t>(p.x + int(mapWidth) * (p.y / 2));
 }
 
-int WrapColumn(int x) {
-    if (mapWidth == 0) {
-        return 0;
-    }
-    int r = x % int(mapWidth);
-    return r < 0 ? r + mapWidth : r;
-}
+int WrapColumn(int x) { return mapWidth == 0 ? 0 : WrapColumn(x, mapWidth); }

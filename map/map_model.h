@@ -2,6 +2,7 @@
 // round horizontally. Only positions with x + y even hold a cell.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -15,8 +16,12 @@ struct CellPos {
 // Stands for no position at all (a click that hit no cell).
 constexpr CellPos noCell{-1, -1};
 
+// The nine levels the editor makes; a loaded file may hold other heights.
+constexpr int16_t lowestHeight = -3;
+constexpr int16_t highestHeight = 5;
+
 struct Cell {
-    int16_t height = 0;      // terrain level, -3 .. 5 when made by the editor
+    int16_t height = 0;      // terrain level, lowestHeight .. highestHeight when made by the editor
     int16_t owner = 0;       // player id, 0 = unclaimed
     bool landingSite = false;
 
@@ -34,6 +39,15 @@ struct Map {
 extern uint16_t mapWidth;
 extern uint16_t mapHeight;
 
+// A map's grid size. The editor's current map is CurrentGrid(); code that
+// works on maps of its own (maptool, tests) passes their size explicitly.
+struct GridSize {
+    uint16_t width;
+    uint16_t height;
+};
+
+GridSize CurrentGrid();
+
 // The most cells a map may hold: a cell index is 16 bits wide.
 constexpr long maxCellCount = 65535;
 
@@ -48,15 +62,63 @@ void InitMap(Map& map, int width, int height, int players);
 // Re-initialises `map` in place: new size, every cell cleared.
 void NewMap(Map& map, int width, int height, int players);
 
-// The neighbour of p in direction 0 .. 7 (clockwise from straight up on
-// screen); no wrap, no bounds test.
+// The eight neighbour steps, clockwise from straight up on screen.
+constexpr int neighbourCount = 8;
+constexpr int8_t neighbourDx[neighbourCount] = {0, 1, 2, 1, 0, -1, -2, -1};
+constexpr int8_t neighbourDy[neighbourCount] = {-2, -1, 0, 1, 2, 1, 0, -1};
+
+// The neighbour of p in direction 0 .. 7; no wrap, no bounds test.
 CellPos NeighbourPos(const CellPos& p, uint16_t direction);
 bool SamePos(const CellPos& a, const CellPos& b);
 
+// A grid position in ints: the widest maps (65534 columns) and the tallest
+// have columns and rows past what a CellPos holds.
+struct GridPoint {
+    int x;
+    int y;
+};
+
 // x + y even and inside the grid.
-bool IsValidPos(const CellPos& p);
-// The cell-index rule: x + mapWidth * (y / 2), kept to 16 bits.
+bool IsValidPos(GridSize grid, int x, int y);
+bool IsValidPos(const CellPos& p);  // on the current map
+
+// The cell-index rule: cell of (x, y) = x + width * (y / 2).
+inline size_t CellIndexAt(GridSize grid, int x, int y) {
+    return size_t(x) + size_t(grid.width) * size_t(y / 2);
+}
+// The same rule kept to 16 bits, on the current map.
 uint16_t CellIndex(const CellPos& p);
-// Column x brought into 0 .. mapWidth - 1 by a true remainder (the horizontal
-// wrap); mapWidth must not be 0.
+
+// Where cell `index` lies: x = index mod width, y = 2 * (index div width) + x mod 2.
+inline GridPoint CellPoint(GridSize grid, size_t index) {
+    const int x = int(index % grid.width);
+    return GridPoint{x, 2 * int(index / grid.width) + (x & 1)};
+}
+
+// Column x brought into 0 .. width - 1 by a true remainder (the horizontal
+// wrap); width must not be 0.
+inline int WrapColumn(int x, int width) {
+    const int r = x % width;
+    return r < 0 ? r + width : r;
+}
+// On the current map; 0 while there is none.
 int WrapColumn(int x);
+
+// The cells one step away from cell `index`: the eight directions of
+// NeighbourPos, the column wrapped round, rows cut off at the top and bottom.
+// Writes their indices in direction order into `out` and returns how many.
+// On maps two or four columns wide two directions can reach the same cell.
+inline int NeighbourCells(GridSize grid, size_t index, size_t out[neighbourCount]) {
+    const int w = grid.width;
+    const GridPoint p = CellPoint(grid, index);
+    int count = 0;
+    for (int d = 0; d < neighbourCount; ++d) {
+        const int y = p.y + neighbourDy[d];
+        if (y < 0 || y >= int(grid.height)) continue;
+        int x = p.x + neighbourDx[d];
+        if (x < 0) x += w;
+        if (x >= w) x -= w;  // a step is at most 2 columns and maps at least 2 wide
+        out[count++] = CellIndexAt(grid, x, y);
+    }
+    return count;
+}

@@ -5,9 +5,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "editor/editor_state.h"
-#include "editor/frame.h"
 #include "editor/map_drawing.h"
+#include "editor/minimap.h"
 #include "editor/view.h"
 #include "gfx/pixels.h"
 #include "gfx/surface.h"
@@ -45,34 +44,30 @@ SDL_Surface* CreateDisplayLikeSurface(int width, int height) {
 
 // Fills `slice` with columns x rows cells of `map` from (firstColumn,
 // firstRow) on, wrapping round horizontally; all four must be even.
-void CutSlice(const ParsedMap& map, int firstColumn, int firstRow, int columns, int rows, Map& slice) {
-    NewMap(slice, columns, rows, map.players);
-    const int w = map.width;
+GridSize CutSlice(const ParsedMap& map, int firstColumn, int firstRow, int columns, int rows, Map& slice) {
+    const GridSize whole = GridOf(map);
+    const GridSize grid{uint16_t(columns), uint16_t(rows)};
+    slice.playerCount = map.players;
+    slice.cells.assign(size_t(columns) * size_t(rows / 2), Cell());
     for (int r = 0; r < rows; ++r) {
-        const size_t rowPair = size_t((firstRow + r) / 2);
         for (int s = r & 1; s < columns; s += 2) {
-            int column = (firstColumn + s) % w;
-            if (column < 0) column += w;
-            slice.cells[size_t(s) + size_t(columns) * size_t(r / 2)] =
-                map.cells[size_t(column) + size_t(w) * rowPair];
+            slice.cells[CellIndexAt(grid, s, r)] =
+                map.cells[CellIndexAt(whole, WrapColumn(firstColumn + s, whole.width), firstRow + r)];
         }
     }
+    return grid;
 }
 
-// Draws onto `screen` what the editor's view shows with its top-left at grid
+// Draws onto `target` what the editor's view shows with its top-left at grid
 // position (left, top) of `map`, no cursor anywhere, as far as `columns`
 // columns from `left` on.
-void DrawWindow(const ParsedMap& map, int left, int top, int columns, bool grid, Map& slice) {
+void DrawWindow(const ParsedMap& map, int left, int top, int columns, bool grid, Map& slice, SDL_Surface* target) {
     // Row -1 is the border row, which the cut must keep in place.
     const int firstRow = top == 0 ? 0 : (top - 1) & ~1;
     const int rows = std::min(int(map.height) - firstRow, sliceRows);
-    CutSlice(map, left - sliceMargin, firstRow, columns + sliceMargin, rows, slice);
-    viewX = sliceMargin;
-    viewY = top - firstRow;
-    cursor = noCell;
-    showGrid = grid;
-    ClearSurface(screen);
-    DrawMap(slice);
+    const GridSize sliceGrid = CutSlice(map, left - sliceMargin, firstRow, columns + sliceMargin, rows, slice);
+    ClearSurface(target);
+    DrawMapView(slice, sliceGrid, MapView{sliceMargin, top - firstRow, noCell, grid}, target);
 }
 
 // Copies width x height pixels of `from`, from (fromX, fromY) on, into RGB bytes.
@@ -101,15 +96,6 @@ void CopyRgb(SDL_Surface* from, int fromX, int fromY, int width, int height, uin
     if (SDL_MUSTLOCK(from)) SDL_UnlockSurface(from);
 }
 
-// Runs `draw` with `screen` pointing at `target`, then puts the screen back.
-template <class Draw>
-void DrawOnto(SDL_Surface* target, Draw draw) {
-    SDL_Surface* const display = screen;
-    screen = target;
-    draw();
-    screen = display;
-}
-
 // A map the reader accepted always has; anything else is refused, not drawn.
 bool HasItsCells(const ParsedMap& map, std::string& error) {
     if (map.width != 0 && map.height != 0 && map.cells.size() == size_t(map.width) * (map.height / 2)) return true;
@@ -124,10 +110,7 @@ PictureSize MapPictureSize(const ParsedMap& map) {
 }
 
 PictureSize MinimapPictureSize(const ParsedMap& map) {
-    // The editor's rule reads the current map's size.
-    Map sized;
-    NewMap(sized, map.width, map.height, map.players);
-    const SDL_Rect area = MinimapArea();
+    const SDL_Rect area = MinimapArea(GridOf(map));
     return PictureSize{area.w, area.h};
 }
 
@@ -151,7 +134,7 @@ bool DrawMapPicture(const ParsedMap& map, bool grid, const PictureRows& rows, st
             // The clip keeps the clearing and the tiles to what is copied.
             SDL_Rect used = MakeRect(0, 0, columns * columnStep, bandRows);
             SDL_SetClipRect(window.surface, &used);
-            DrawOnto(window.surface, [&] { DrawWindow(map, left, bandTop / rowStep, columns, grid, slice); });
+            DrawWindow(map, left, bandTop / rowStep, columns, grid, slice, window.surface);
             CopyRgb(window.surface, 0, 0, used.w, used.h, &band[size_t(left) * columnStep * 3], stride);
         }
         if (!rows(band.data(), bandRows, stride)) return false;
@@ -166,14 +149,9 @@ bool DrawMinimapPicture(const ParsedMap& map, const PictureRows& rows, std::stri
         error = std::string("Cannot make a drawing surface: ") + SDL_GetError();
         return false;
     }
-    Map whole;
-    NewMap(whole, map.width, map.height, map.players);
-    whole.cells = map.cells;
-    DrawOnto(canvas.surface, [&] {
-        ClearSurface(screen);
-        DrawMinimap(whole);
-    });
-    const SDL_Rect area = MinimapArea();
+    ClearSurface(canvas.surface);
+    DrawMinimapOnto(canvas.surface, MapOf(map), GridOf(map));
+    const SDL_Rect area = MinimapArea(GridOf(map));
     const size_t stride = size_t(area.w) * 3;
     std::vector<uint8_t> picture(stride * area.h);
     CopyRgb(canvas.surface, area.x, area.y, area.w, area.h, picture.data(), stride);

@@ -24,8 +24,7 @@ PictureSize MinimapPictureSize(const ParsedMap& map);
 // per pixel, `stride` bytes apart; returning false stops the drawing.
 using PictureRows = std::function<bool(const uint8_t* rows, int count, size_t stride)>;
 
-// Both need StartHeadlessDrawing first, and a map of a valid size. They use
-// the editor's view, map size and screen globals as scratch space. False
+// Both need StartHeadlessDrawing first, and a map of a valid size. False
 // when `rows` refuses (its reason is its own) or a surface cannot be made.
 //
 // The map view, handed out a band of rows at a time; the grid is drawn when

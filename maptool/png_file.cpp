@@ -1,19 +1,15 @@
 #include "maptool/png_file.h"
 
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
+
+#include "map/safe_file.h"
 
 struct PngFile {
     png_structp png = nullptr;
     png_infop info = nullptr;
-    FILE* file = nullptr;
-    std::string target;
-    std::string temp;
+    SafeFile* file = nullptr;
     int rowsLeft = 0;
     char message[256] = "";
 };
@@ -34,25 +30,9 @@ void OnPngError(png_structp png, png_const_charp text) {
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
-std::string Reason(const char* what, int errorNumber) {
-    return std::string(what) + ": " + std::strerror(errorNumber);
-}
-
-// A fresh file beside the target that no one else is writing.
-FILE* OpenTemporary(PngFile* out, int& openErrno) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        out->temp = out->target + ".tmp" + std::to_string(long(getpid())) + "-" + std::to_string(attempt);
-        FILE* file = std::fopen(out->temp.c_str(), "wbx");
-        openErrno = errno;
-        if (file != nullptr || openErrno != EEXIST) return file;
-    }
-    return nullptr;
-}
-
 void Release(PngFile* out) {
     if (out->png != nullptr) png_destroy_write_struct(&out->png, &out->info);
-    if (out->file != nullptr) std::fclose(out->file);
-    if (!out->temp.empty()) std::remove(out->temp.c_str());
+    if (out->file != nullptr) AbandonSafeFile(out->file);
     delete out;
 }
 
@@ -63,26 +43,12 @@ PngFile* CreatePng(const char* fileName, int width, int height, std::string& err
         error = "The picture would be empty";
         return nullptr;
     }
-    // Nothing can be put in place of a folder: say so before any drawing.
-    struct stat existing;
-    if (stat(fileName, &existing) == 0 && S_ISDIR(existing.st_mode)) {
-        error = Reason("Cannot replace the file", EISDIR);
-        return nullptr;
-    }
     auto* out = new PngFile;
-    out->target = fileName;
     out->rowsLeft = height;
-    int openErrno = 0;
-    out->file = OpenTemporary(out, openErrno);
+    out->file = BeginSafeFile(fileName, error);
     if (out->file == nullptr) {
-        out->temp.clear();
-        error = Reason("Cannot create the file", openErrno);
         Release(out);
         return nullptr;
-    }
-    // A replaced picture keeps its permissions.
-    if (stat(fileName, &existing) == 0 && S_ISREG(existing.st_mode)) {
-        (void)fchmod(fileno(out->file), existing.st_mode & 07777);
     }
     out->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, out, OnPngError, OnPngWarning);
     if (out->png != nullptr) out->info = png_create_info_struct(out->png);
@@ -96,7 +62,7 @@ PngFile* CreatePng(const char* fileName, int width, int height, std::string& err
         Release(out);
         return nullptr;
     }
-    png_init_io(out->png, out->file);
+    png_init_io(out->png, SafeFileStream(out->file));
     // Wide maps make pictures over libpng's default limit of a million pixels.
     png_set_user_limits(out->png, 0x7fffffff, 0x7fffffff);
     png_set_compression_level(out->png, compressionLevel);
@@ -134,25 +100,10 @@ bool FinishPng(PngFile* out, std::string& error) {
     }
     png_write_end(out->png, out->info);
     png_destroy_write_struct(&out->png, &out->info);
-    int failure = 0;
-    errno = 0;
-    if (std::fflush(out->file) != 0 || std::ferror(out->file)) failure = errno ? errno : EIO;
-    errno = 0;
-    if (std::fclose(out->file) != 0 && failure == 0) failure = errno ? errno : EIO;
+    SafeFile* file = out->file;
     out->file = nullptr;
-    if (failure == 0 && std::rename(out->temp.c_str(), out->target.c_str()) != 0) {
-        error = Reason("Cannot replace the file", errno);
-        Release(out);
-        return false;
-    }
-    if (failure != 0) {
-        error = Reason("Cannot write the file", failure);
-        Release(out);
-        return false;
-    }
-    out->temp.clear();  // now the target: keep it
     Release(out);
-    return true;
+    return CommitSafeFile(file, error);
 }
 
 void AbandonPng(PngFile* out) { Release(out); }

@@ -81,13 +81,31 @@ TEST_F(CommandTest, BrushGridAndQuitKeys) {
     EXPECT_TRUE(viewDrawn) << "Escape asks for no redraw";
 }
 
-TEST_F(CommandTest, KeypadPlusAndMinusApplyTheBrush) {
+TEST_F(CommandTest, KeypadPlusAndMinusApplyTheCurrentBrushForTheCurrentPlayer) {
     cursor = CellPos{10, 10};
+    const Cell& cell = map.cells[CellIndex(cursor)];
+    viewDrawn = true;
     HandleKey(SDLK_KP_PLUS, map);
-    EXPECT_EQ(map.cells[CellIndex(cursor)].height, 1);
+    EXPECT_EQ(cell.height, 1);
+    EXPECT_FALSE(viewDrawn);
     HandleKey(SDLK_KP_MINUS, map);
     HandleKey(SDLK_KP_MINUS, map);
-    EXPECT_EQ(map.cells[CellIndex(cursor)].height, -1);
+    EXPECT_EQ(cell.height, -1);
+    currentBrush = BrushTerritory;
+    currentPlayer = 7;
+    HandleKey(SDLK_KP_PLUS, map);
+    EXPECT_EQ(cell.owner, 7);
+    currentBrush = BrushLandingSites;
+    HandleKey(SDLK_KP_PLUS, map);
+    EXPECT_TRUE(cell.landingSite);
+
+    // Off the map nothing changes, and the view is still marked for a redraw.
+    cursor = noCell;
+    viewDrawn = true;
+    HandleKey(SDLK_KP_MINUS, map);
+    EXPECT_FALSE(viewDrawn);
+    EXPECT_TRUE(cell.landingSite);
+    EXPECT_EQ(cell.owner, 7);
 }
 
 TEST_F(CommandTest, PlayerIdIsTakenModulo256AndCappedAtPlayerCount) {

@@ -6,17 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "editor/editor_state.h"
 #include "editor/screen_layout.h"
+#include "editor/startup.h"
 #include "map/map_model.h"
 
 // The editor's screen on SDL's dummy video driver, with an empty event queue.
 inline void OpenHeadlessScreen() {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    screen = SDL_SetVideoMode(screenWidth, screenHeight, screenDepth, SDL_FULLSCREEN);
-    ASSERT_NE(screen, nullptr) << SDL_GetError();
+    std::string error;
+    ASSERT_TRUE(StartVideo(SDL_FULLSCREEN, error)) << error;
     SDL_Event pending;
     while (SDL_PollEvent(&pending)) {
     }
@@ -24,9 +25,7 @@ inline void OpenHeadlessScreen() {
 
 // View, cursor and flags as start-up leaves them, on the default 64 x 64 map.
 inline void ResetEditorState(Map& map) {
-    brushNames[0] = "Altitude";
-    brushNames[1] = "Territory";
-    brushNames[2] = "Landing Sites";
+    FillBrushNames();
     viewX = viewY = 0;
     cursor = lastClick = CellPos{0, 0};
     currentPlayer = currentBrush = 0;

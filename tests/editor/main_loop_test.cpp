@@ -89,13 +89,8 @@ TEST_F(MainLoopTest, EveryEventRecordsThePointer) {
 }
 
 TEST_F(MainLoopTest, KeysQueuedBehindAQuitAreStillCarriedOut) {
-    char previous[4096];
-    ASSERT_EQ(getcwd(previous, sizeof previous), previous);
-    ASSERT_EQ(chdir(MAPEDITOR_ASSET_DIR), 0);
     std::string error;
-    const bool loaded = LoadArtwork(error);
-    ASSERT_EQ(chdir(previous), 0);
-    ASSERT_TRUE(loaded) << error;
+    ASSERT_TRUE(LoadArtwork(MAPEDITOR_ASSET_DIR, error)) << error;
     SDL_FreeSurface(introImage);
     introImage = nullptr;
 

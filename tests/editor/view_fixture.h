@@ -12,6 +12,7 @@
 #include "editor/editor_state.h"
 #include "headless_screen.h"
 #include "editor/frame.h"
+#include "editor/map_drawing.h"
 #include "editor/view.h"
 #include "gfx/pixels.h"
 #include "gfx/surface.h"
@@ -85,6 +86,7 @@ protected:
     }
 
     void TearDown() override {
+        ReleaseMarkers();
         for (SDL_Surface*& tile : terrainTiles) {
             SDL_FreeSurface(tile);
             tile = nullptr;

@@ -5,7 +5,6 @@
 #include <random>
 
 #include "map/brushes.h"
-#include "map/edit_state.h"
 
 namespace {
 
@@ -30,9 +29,7 @@ CellPos PosOf(size_t i) {
 }
 
 void Press(Map& map, CellPos at, bool plus, int times = 1) {
-    cursor = at;
-    currentBrush = BrushAltitude;
-    for (int i = 0; i < times; ++i) ApplyBrush(map, plus);
+    for (int i = 0; i < times; ++i) BrushCell(map, CurrentGrid(), at, BrushAltitude, 0, plus);
 }
 
 // Heights of the whole map must be peak -/+ distance around `centre`, flat
@@ -164,15 +161,11 @@ TEST(Brushes, TerritoryAndLandingSitesTouchOnlyTheCursorCell) {
         At(map, 0, 0).height = -3;  // a steep slope a height change would smooth
         map.landingSiteCount = 17;
         const Map before = map;
-        cursor = CellPos{3, 5};
-        currentBrush = c.brush;
-        currentPlayer = c.player;
-        viewDrawn = true;
-        ApplyBrush(map, c.plus);
-        EXPECT_FALSE(viewDrawn);
+        const CellPos at{3, 5};
+        BrushCell(map, CurrentGrid(), at, c.brush, c.player, c.plus);
         EXPECT_EQ(map.landingSiteCount, 17);
         for (size_t i = 0; i < map.cells.size(); ++i) {
-            const Cell& expect = i == CellIndex(cursor) ? Cell(2, c.owner, c.landing) : before.cells[i];
+            const Cell& expect = i == CellIndex(at) ? Cell(2, c.owner, c.landing) : before.cells[i];
             EXPECT_EQ(map.cells[i].height, expect.height) << i;
             EXPECT_EQ(map.cells[i].owner, expect.owner) << i;
             EXPECT_EQ(map.cells[i].landingSite, expect.landingSite) << i;
@@ -199,9 +192,7 @@ TEST(Brushes, InvalidCursor) {
         const CellPos slope = NeighbourPos(spike, 7);
         map.cells.back().height = 5;
         const Map before = map;
-        viewDrawn = true;
         Press(map, c.cursor, true);
-        EXPECT_FALSE(viewDrawn);
         if (SamePos(c.changed, noCell)) {
             for (size_t i = 0; i < map.cells.size(); ++i) ASSERT_EQ(map.cells[i].height, before.cells[i].height) << i;
         } else {

@@ -14,46 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "file_fixture.h"
 #include "map/map_file.h"
 
 namespace {
 
-// A private folder for the files of one test, removed afterwards.
-class MapFileTest : public testing::Test {
-protected:
-    void SetUp() override {
-        char templ[] = "/tmp/map_file_test.XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        dir = templ;
-    }
-    void TearDown() override {
-        std::string command = "rm -rf '" + dir + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
-    }
-    std::string Path(const std::string& name) const { return dir + "/" + name; }
-    void Write(const std::string& path, const std::string& text) const {
-        std::ofstream out(path, std::ios::binary);
-        out << text;
-        ASSERT_TRUE(out.good());
-    }
-    std::string Read(const std::string& path) const {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    std::vector<std::string> Entries() const {
-        std::vector<std::string> names;
-        DIR* d = opendir(dir.c_str());
-        while (dirent* e = readdir(d)) {
-            std::string name = e->d_name;
-            if (name != "." && name != "..") names.push_back(name);
-        }
-        closedir(d);
-        return names;
-    }
-    std::string dir;
-};
+using MapFileTest = FileTest;
 
 // Everything a load may change, to show that a failed one changed nothing.
 struct Snapshot {
@@ -76,7 +42,7 @@ struct Snapshot {
 
 std::string Text(const Map& map) {
     std::string text;
-    FormatMapText(map, text);
+    FormatMapText(map, CurrentGrid(), text);
     return text;
 }
 
@@ -266,13 +232,6 @@ TEST_F(MapFileTest, FailedSavesKeepTheOldFile) {
     const std::string old = "old content\n";
     std::string error;
 
-    // The temporary file's name is too long for the file system.
-    const std::string longName = Path(std::string(250, 'n'));
-    Write(longName, old);
-    EXPECT_FALSE(SaveMap(map, longName.c_str(), error));
-    EXPECT_NE(error.find("File name too long"), std::string::npos) << error;
-    EXPECT_EQ(Read(longName), old);
-
     // The target is a folder: writing works, the final rename does not.
     ASSERT_EQ(mkdir(Path("folder").c_str(), 0755), 0);
     Write(Path("folder/inside"), old);
@@ -301,9 +260,7 @@ TEST_F(MapFileTest, FailedSavesKeepTheOldFile) {
     EXPECT_EQ(Read(Path("keep.map")), old);
 
     // Nothing but the files made above is left in the folder.
-    std::vector<std::string> entries = Entries();
-    EXPECT_EQ(entries.size(), 3u);
-    for (const std::string& e : entries) EXPECT_EQ(e.find(".tmp"), std::string::npos) << e;
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"folder", "keep.map"}));
 }
 
 TEST_F(MapFileTest, SaveReplacesTheOldFileAndKeepsItsPermissions) {

@@ -1,0 +1,114 @@
+#include "editor/minimap.h"
+
+#include <algorithm>
+
+#include "editor/editor_state.h"
+#include "editor/screen_layout.h"
+#include "gfx/pixels.h"
+#include "gfx/surface.h"
+
+namespace {
+
+// The marker covers the view window: 2 minimap pixels per column, 1 per row.
+constexpr int markerWidth = 2 * viewColumns;
+constexpr int markerHeight = viewRows;
+
+// Blits part of the marker, cut down to the minimap's area.
+void BlitMarkerPiece(int x, int y, int w, int h, int srcX, int srcY) {
+    const SDL_Rect area = MinimapArea();
+    const int left = std::max(x, int(area.x));
+    const int top = std::max(y, int(area.y));
+    const int right = std::min(x + w, area.x + int(area.w));
+    const int bottom = std::min(y + h, area.y + int(area.h));
+    if (left >= right || top >= bottom) return;
+    BlitPart(posrectImage, left, top, right - left, bottom - top, srcX + (left - x), srcY + (top - y));
+}
+
+// Maps too big for the box: each marker pixel goes to the scaled minimap
+// place of the map column and row it stands for, wrapping round the seam,
+// so the marker shrinks with the minimap and is never split wrongly.
+void DrawScaledMarker(int scale) {
+    const SDL_Rect area = MinimapArea();
+    const Uint32 key = posrectImage->format->colorkey;
+    const bool keyed = (posrectImage->flags & SDL_SRCCOLORKEY) != 0;
+    const int w = std::min(markerWidth, int(posrectImage->w));
+    const int h = std::min(markerHeight, int(posrectImage->h));
+    if (SDL_MUSTLOCK(posrectImage)) SDL_LockSurface(posrectImage);
+    LockScreen();
+    for (int v = 0; v < h; ++v) {
+        const int row = viewY + v;
+        if (row < 0 || row >= int(mapHeight)) continue;
+        for (int u = 0; u < w; ++u) {
+            const Uint32 pixel = ReadPixel(posrectImage, u, v);
+            if (keyed && pixel == key) continue;
+            // Minimap columns are half map columns; they wrap the same way.
+            const int column = WrapColumn(2 * viewX + u, 2 * int(mapWidth));
+            const int sx = minimapX + column / scale;
+            const int sy = minimapY + row / scale;
+            if (sx < area.x + int(area.w) && sy < area.y + int(area.h)) WritePixel(screen, sx, sy, pixel);
+        }
+    }
+    UnlockScreen();
+    if (SDL_MUSTLOCK(posrectImage)) SDL_UnlockSurface(posrectImage);
+}
+
+}  // namespace
+
+int MinimapScale(GridSize grid) {
+    const int needX = (2 * int(grid.width) + minimapBox - 1) / minimapBox;
+    const int needY = (int(grid.height) + minimapBox - 1) / minimapBox;
+    return std::max({1, needX, needY});
+}
+
+int MinimapScale() { return MinimapScale(CurrentGrid()); }
+
+SDL_Rect MinimapArea(GridSize grid) {
+    const int scale = MinimapScale(grid);
+    const int w = (2 * int(grid.width) + scale - 1) / scale;
+    const int h = (int(grid.height) + scale - 1) / scale;
+    return SDL_Rect{Sint16(minimapX), Sint16(minimapY), Uint16(std::min(w, minimapBox)),
+                    Uint16(std::min(h, minimapBox))};
+}
+
+SDL_Rect MinimapArea() { return MinimapArea(CurrentGrid()); }
+
+void DrawMinimapOnto(SDL_Surface* target, const Map& map, GridSize grid) {
+    if (grid.width == 0) return;
+    const int scale = MinimapScale(grid);
+    // Never past the cell array, whatever the size says.
+    const size_t count = std::min(size_t(grid.width) * grid.height / 2, map.cells.size());
+    const Uint32 green = SDL_MapRGB(target->format, 0, 255, 0);
+    const Uint32 blue = SDL_MapRGB(target->format, 0, 0, 255);
+    if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+    for (size_t i = 0; i < count; ++i) {
+        const GridPoint p = CellPoint(grid, i);
+        const Uint32 colour = map.cells[i].height > 0 ? green : blue;
+        const int sy = minimapY + p.y / scale;
+        if (sy >= target->h) continue;
+        for (int half = 0; half < 2; ++half) {
+            const int sx = minimapX + (2 * p.x + half) / scale;
+            if (sx < target->w) WritePixel(target, sx, sy, colour);
+        }
+    }
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+}
+
+void DrawMinimap(const Map& map) { DrawMinimapOnto(screen, map, CurrentGrid()); }
+
+void DrawViewportMarker() {
+    if (posrectImage == nullptr || mapWidth == 0) return;
+    const int scale = MinimapScale();
+    if (scale > 1) {
+        DrawScaledMarker(scale);
+        return;
+    }
+    const int y = minimapY + viewY;
+    if (viewX > 0) {
+        BlitMarkerPiece(minimapX + 2 * viewX, y, markerWidth, markerHeight, 0, 0);
+    } else {
+        // The view straddles the seam: the columns from 0 on at the left edge,
+        // the columns left of the seam at the right end.
+        BlitMarkerPiece(minimapX, y, markerWidth + 2 * viewX, markerHeight, -2 * viewX, 0);
+        BlitMarkerPiece(minimapX + 2 * (int(mapWidth) + viewX), y, -2 * viewX, markerHeight, 0, 0);
+    }
+}
