@@ -25,6 +25,10 @@ constexpr int gridTile = 12;
 constexpr int landingSiteTile = 13;
 
 constexpr int playerColourCount = 32;
+// Owners beyond the colour table (maps of more than 32 players, or odd files)
+// all share one neutral grey, so they read as "some other player" instead of
+// borrowing the colour of a real one.
+constexpr Uint8 unknownOwnerGrey = 128;
 
 // Artwork, loaded once at start-up.
 extern SDL_Surface* introImage;

@@ -10,11 +10,6 @@ bool cacheMarkers = true;
 
 namespace {
 
-// Owners beyond the colour table (maps of more than 32 players, or odd files)
-// all share one neutral grey, so they read as "some other player" instead of
-// borrowing the colour of a real one.
-constexpr Uint8 unknownOwnerGrey = 128;
-
 SDL_Surface* Tile(int index) { return terrainTiles[index]; }
 
 struct CachedMarker {

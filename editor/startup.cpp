@@ -102,7 +102,9 @@ bool LoadArtwork(const char* dir, std::string& error) {
     return true;
 }
 
-void LoadPlayerColours(const char* dir) {
+void LoadPlayerColours(const char* dir) { ReadPlayerColours(dir, playerColours); }
+
+void ReadPlayerColours(const char* dir, int colours[playerColourCount][3]) {
     // Once a read fails (missing file, too few numbers, a word) the stream
     // stays failed, so every later entry keeps its value: black at start.
     std::ifstream in(ArtworkPath(dir, "PColors.txt"));
@@ -110,7 +112,7 @@ void LoadPlayerColours(const char* dir) {
         for (int component = 0; component < 3; ++component) {
             int value;
             if (in >> value) {
-                playerColours[player][component] = value;
+                colours[player][component] = value;
             }
         }
     }

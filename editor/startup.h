@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "editor/editor_state.h"
 #include "gfx/font.h"
 
 // Starts SDL's video and sets the 800 x 600 x 32 mode with `flags`; false
@@ -20,8 +21,12 @@ void FillBrushNames();
 // directory); false with the line to show ("Unable to load <file>:
 // <reason>", the file named within the folder) when one cannot be loaded.
 bool LoadArtwork(const char* dir, std::string& error);
-// The player colours from `dir`/PColors.txt; what cannot be read stays black.
+// The player colours from `dir`/PColors.txt into playerColours; what cannot
+// be read stays black.
 void LoadPlayerColours(const char* dir);
+// The same into any table: red, green, blue per player id, 0 .. 31; entries
+// that cannot be read keep their value.
+void ReadPlayerColours(const char* dir, int colours[playerColourCount][3]);
 // The font from `dir`/font; null with the line to show when it cannot be loaded.
 Font* LoadEditorFont(const char* dir, std::string& error);
 // Releases the tiles, the GUI pictures, the recoloured markers and the font.

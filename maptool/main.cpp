@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "map/safe_file.h"
 #include "maptool/command_line.h"
 #include "maptool/subcommands.h"
 
@@ -71,6 +72,9 @@ int FinishOutput(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Installed before SDL starts, which then leaves them in place: an
+    // interrupt must end a long render at once and leave no temporary file.
+    RemoveTemporaryFilesOnSignals();
     std::vector<std::string> words(argv + 1, argv + argc);
     if (words.empty()) return UsageError("no command given");
     for (const std::string& word : words) {
