@@ -38,7 +38,11 @@ SDL_Surface* OwnerMarker(int tileIndex, int owner, bool& owned) {
         if (m.tileIndex == tileIndex && m.colour == colour && m.source == tile) return m.image;
     }
     SDL_Surface* image = ReplaceColour(tile, colour);
-    if (image != nullptr) markerCache.push_back(CachedMarker{tileIndex, colour, tile, image});
+    if (image == nullptr) return nullptr;
+    // A kept marker is only ever blitted, never read pixel by pixel, so its
+    // transparent runs can be encoded once: its blits then skip them whole.
+    if (image->flags & SDL_SRCCOLORKEY) SDL_SetColorKey(image, SDL_SRCCOLORKEY | SDL_RLEACCEL, image->format->colorkey);
+    markerCache.push_back(CachedMarker{tileIndex, colour, tile, image});
     return image;
 }
 

@@ -48,24 +48,32 @@ void ReadLine(SDL_Surface* dst, Font* font, int x, int y, char* text, size_t siz
     }
 }
 
-void WaitForInput() {
+void (*AfterWaitPass)() = nullptr;
+
+namespace {
+
+// Drains the whole queue pass after pass until a pass has seen an event
+// that `ends` accepts.
+template <class Ends>
+void WaitFor(Ends ends) {
     bool seen = false;
     while (!seen) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
-            if (event.type == SDL_KEYDOWN || event.type == SDL_MOUSEBUTTONDOWN) seen = true;
+            if (ends(event)) seen = true;
         }
+        if (AfterWaitPass != nullptr) AfterWaitPass();
     }
 }
 
+}  // namespace
+
+void WaitForInput() {
+    WaitFor([](const SDL_Event& e) { return e.type == SDL_KEYDOWN || e.type == SDL_MOUSEBUTTONDOWN; });
+}
+
 void WaitForQuit() {
-    bool seen = false;
-    while (!seen) {
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-            if (event.type == SDL_QUIT ||
-                (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE))
-                seen = true;
-        }
-    }
+    WaitFor([](const SDL_Event& e) {
+        return e.type == SDL_QUIT || (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE);
+    });
 }

@@ -20,7 +20,7 @@ def started(x, editor_path, assets, prepare=None):
 
 
 def save(editor, name):
-    editor.keys("s")
+    editor.press_on_panel("s")
     editor.type_line(name)
     return editor.wait_file(name)
 
@@ -42,7 +42,8 @@ def edit_fresh_map(x, editor_path, assets):
         editor.keys("KP_Add", "KP_Add", "KP_Add")
         for _ in range(3):
             model.raise_at(10, 6)
-        editor.keys("F2", "p")
+        editor.keys("F2")
+        editor.press_on_panel("p")
         editor.type_line("5")
         editor.keys("KP_Add", "KP_Next", "KP_Add")  # claim (10, 6), step to (11, 7), claim it
         model.claim(10, 6, 5)
@@ -75,20 +76,21 @@ def load_edit_and_new_map(x, editor_path, assets):
 
     editor = started(x, editor_path, assets, prepare=prepare)
     try:
-        editor.keys("l")
+        editor.press_on_panel("l")
         editor.type_line("prepared.map")
         model = MapModel.parse(PREPARED)
         # The cursor stays at (0, 0); a raise there re-levels the whole map,
         # turning the far spike into a pyramid.
         editor.keys("KP_Add")
         model.raise_at(0, 0)
-        editor.keys("F2", "p")
+        editor.keys("F2")
+        editor.press_on_panel("p")
         editor.type_line("3")
         editor.keys("KP_Down", "KP_Add")
         model.claim(0, 2, 3)
         expect_same(save(editor, "loaded.map"), model.text())
 
-        editor.keys("n")
+        editor.press_on_panel("n")
         editor.type_line("8")
         editor.type_line("6")
         editor.type_line("2")
@@ -130,17 +132,19 @@ def failed_load_and_save(x, editor_path, assets):
         model = MapModel(64, 64, 32)
         editor.keys("KP_Down", "KP_Add")
         model.raise_at(0, 2)
-        calm = editor.wait_settled()
-        editor.keys("l")
-        editor.type_line("missing.map")
-        message = editor.wait_settled()
-        check(message.region(0, 484, 600, 500) != calm.region(0, 484, 600, 500),
+        prompt = editor.press_on_panel("l")
+        message = editor.type_line("missing.map")
+        check(message.region(0, 484, 600, 500) != prompt.region(0, 484, 600, 500),
               "a message is shown for the missing file")
-        editor.keys("space")
-        editor.keys("s")
-        editor.type_line("afolder")
-        editor.wait_settled()
-        editor.keys("space")
+        check(not message.lit(0, 520, 600, 600), "the message stands alone in the panel")
+        # The message's wait takes the whole queue: the next key goes only
+        # once the panel shows the help lines again.
+        editor.press_on_panel("space")
+        prompt = editor.press_on_panel("s")
+        message = editor.type_line("afolder")
+        check(message.region(0, 484, 600, 500) != prompt.region(0, 484, 600, 500),
+              "a message is shown for the folder")
+        editor.press_on_panel("space")
         check(editor.process.poll() is None, "the editor goes on")
         expect_same(save(editor, "after.map"), model.text())
     finally:

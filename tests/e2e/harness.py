@@ -103,13 +103,32 @@ class Editor:
     def keys(self, *names, delay=40):
         self.x.run("xdotool", "key", "--delay", str(delay), *names)
 
+    def panel(self, shot=None):
+        return (shot or self.screenshot()).region(0, 400, WIDTH, HEIGHT)
+
+    def wait_panel_change(self, before, what):
+        """Waits until the panel differs from `before`, and returns the new shot."""
+        return self.wait_screen(lambda shot: self.panel(shot) != before, what)
+
     def type_line(self, text):
-        """Types text into a prompt and presses Return."""
+        """Types text into the prompt on screen and presses Return. Returns
+        once the panel shows what follows (the next field, a message or the
+        help lines): keys sent before that would still go into the field."""
         names = ["period" if c == "." else c for c in text]
-        self.keys(*names, "Return")
-        # Keys queued behind Return would still go into the field: give the
-        # prompt time to finish before anything else is typed.
-        time.sleep(0.5)
+        prompt = self.panel()
+        if names:
+            self.keys(*names)
+            self.wait_panel_change(prompt, f"{text!r} in the field")
+        typed = self.panel(self.wait_settled())
+        self.keys("Return")
+        return self.wait_panel_change(typed, f"the field of {text!r} to end")
+
+    def press_on_panel(self, key):
+        """Presses a key that changes the panel (a prompt opens, a message
+        goes) and returns once the panel has changed."""
+        before = self.panel(self.wait_settled())
+        self.keys(key)
+        return self.wait_panel_change(before, f"the panel to change after {key}")
 
     def click(self, px, py, button=1):
         self.x.run("xdotool", "mousemove", "--sync", str(px), str(py),
@@ -152,11 +171,11 @@ class Editor:
     def wait_file(self, name, timeout=10):
         path = self.path(name)
         deadline = time.time() + timeout
+        # The file appears whole: it is written beside and renamed into place.
         while not os.path.exists(path):
             if time.time() > deadline:
                 raise Failure(f"{name} was not written")
             time.sleep(0.05)
-        time.sleep(0.2)  # the rename is the last step; let the editor settle
         with open(path) as f:
             return f.read()
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor/map_drawing.h"
+#include "editor/startup.h"
 #include "gfx/font.h"
 #include "view_fixture.h"
 
@@ -346,11 +347,53 @@ TEST_F(FrameTest, RepeatedRedrawsKeepMemoryUse) {
     for (int i = 0; i < 30; ++i) Compose();
     EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
 #else
-    const size_t before = mallinfo2().uordblks;
+    // Allocator bookkeeping may move a little; a leak of even the smallest
+    // block per frame would add at least 30 x 32 bytes.
+    const long before = long(mallinfo2().uordblks);
     for (int i = 0; i < 30; ++i) Compose();
-    EXPECT_EQ(mallinfo2().uordblks, before);
+    EXPECT_LE(long(mallinfo2().uordblks) - before, 512);
 #endif
     EXPECT_EQ(FlipRecorder::flips, 32);
+}
+
+// Markers recoloured once and kept give the very frame that recolouring
+// every marker at every draw gives, with the generated artwork.
+TEST(MarkerCache, FramesAreTheSameBytesAsWithMarkersRecolouredEachDraw) {
+    OpenHeadlessScreen();
+    if (testing::Test::HasFatalFailure()) return;
+    std::string error;
+    ASSERT_TRUE(LoadArtwork(MAPEDITOR_ASSET_DIR, error)) << error;
+    LoadPlayerColours(MAPEDITOR_ASSET_DIR);
+    SDL_FreeSurface(introImage);
+    introImage = nullptr;
+    Map map;
+    ResetEditorState(map);
+    FlipScreen = [](SDL_Surface*) { return 0; };
+    // Every owner 0 .. 40 (past the colour table too) in view, landing sites
+    // on owned and unowned cells, every height, the grid and the cursor.
+    for (size_t i = 0; i < map.cells.size(); ++i)
+        map.cells[i] = Cell(int16_t(int(i % 9) - 3), int16_t(i % 41), i % 3 != 0);
+    showGrid = true;
+    cursor = CellPos{6, 4};
+    const size_t bytes = size_t(screen->pitch) * screen->h;
+    auto frame = [&] {
+        viewDrawn = false;
+        DrawFrame(map);
+        const auto* pixels = static_cast<const uint8_t*>(screen->pixels);
+        return std::vector<uint8_t>(pixels, pixels + bytes);
+    };
+    for (const CellPos origin : {CellPos{0, 0}, CellPos{-12, 20}}) {
+        viewX = origin.x;
+        viewY = origin.y;
+        cacheMarkers = false;
+        const std::vector<uint8_t> eachDraw = frame();
+        cacheMarkers = true;
+        EXPECT_TRUE(frame() == eachDraw) << "the frame that fills the cache";
+        EXPECT_TRUE(frame() == eachDraw) << "a frame from the cache";
+    }
+    FreeArtwork();
+    FlipScreen = SDL_Flip;
+    SDL_Quit();
 }
 
 }  // namespace

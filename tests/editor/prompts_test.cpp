@@ -3,13 +3,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "gfx/font.h"
@@ -222,32 +220,59 @@ TEST_F(PromptTest, WaitForQuitEndsOnEscapeOrAQuitRequest) {
     EXPECT_TRUE(QueueEmpty());
 }
 
-TEST_F(PromptTest, WaitsIgnoreWhatDoesNotEndThem) {
-    // Each wait keeps polling through events that do not end it; the thread
-    // sees the ending event only once it has been pushed.
-    PushKey(SDLK_a);
-    PushType(SDL_MOUSEBUTTONDOWN);
-    std::atomic<bool> returned{false};
-    std::thread waiter([&] {
-        WaitForQuit();
-        returned = true;
-    });
-    SDL_Delay(100);
-    EXPECT_TRUE(QueueEmpty());  // the key and click were consumed meanwhile
-    PushType(SDL_MOUSEBUTTONUP);
-    SDL_Delay(50);
-    EXPECT_FALSE(returned);
-    PushKey(SDLK_ESCAPE);
-    waiter.join();
-    EXPECT_TRUE(returned);
+// Events handed to a wait one batch per pass: after each pass has drained
+// the queue, the next batch is pushed.
+struct PassScript {
+    static inline std::vector<std::vector<SDL_Event>> batches;
+    static inline size_t passes = 0;
+    static void NextBatch() {
+        if (passes < batches.size()) {
+            for (SDL_Event e : batches[passes]) SDL_PushEvent(&e);
+        }
+        ++passes;
+    }
+    // Runs `wait` with the first batch queued and the rest to come.
+    static size_t Run(std::vector<std::vector<SDL_Event>> script, void (*wait)()) {
+        batches = std::move(script);
+        passes = 0;
+        NextBatch();
+        passes = 0;
+        batches.erase(batches.begin());
+        AfterWaitPass = NextBatch;
+        wait();
+        AfterWaitPass = nullptr;
+        return passes;
+    }
+};
 
-    std::thread input([] { WaitForInput(); });
-    PushType(SDL_MOUSEMOTION);
-    PushType(SDL_MOUSEBUTTONUP);
-    PushType(SDL_KEYUP);
-    SDL_Delay(100);
-    PushKey(SDLK_LSHIFT);
-    input.join();
+SDL_Event Key(SDLKey sym) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = sym;
+    return e;
+}
+
+SDL_Event OfType(Uint8 type) {
+    SDL_Event e{};
+    e.type = type;
+    return e;
+}
+
+TEST_F(PromptTest, WaitsGoOnThroughWhatDoesNotEndThem) {
+    // Each wait keeps draining pass after pass, ending only after the pass
+    // that brought its event, with the rest of that pass consumed too.
+    const size_t quitPasses = PassScript::Run(
+        {{Key(SDLK_a), OfType(SDL_MOUSEBUTTONDOWN)}, {OfType(SDL_MOUSEBUTTONUP)}, {}, {Key(SDLK_ESCAPE), Key(SDLK_b)}},
+        WaitForQuit);
+    EXPECT_EQ(quitPasses, 4u);
+    EXPECT_TRUE(QueueEmpty());
+
+    const size_t inputPasses = PassScript::Run(
+        {{OfType(SDL_MOUSEMOTION), OfType(SDL_MOUSEBUTTONUP)}, {OfType(SDL_KEYUP)}, {Key(SDLK_LSHIFT), OfType(SDL_QUIT)}},
+        WaitForInput);
+    EXPECT_EQ(inputPasses, 3u);
+    EXPECT_TRUE(QueueEmpty());
 }
 
 }  // namespace
