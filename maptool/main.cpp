@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "map/map_file.h"
+#include "maptool/asset_dir.h"
 #include "maptool/headless_drawing.h"
 #include "maptool/map_report.h"
 #include "maptool/picture_file.h"
@@ -41,7 +42,7 @@ const char usageText[] =
     "          a PNG picture\n"
     "          --grid     draws the grid as well\n"
     "          --minimap  draws the editor's minimap of the map instead\n"
-    "          --assets   the editor's artwork folder (default: the build's)\n"
+    "          --assets   the editor's artwork folder (default: the installed one)\n"
     "\n"
     "Exit status: 0 done (check: no fault), 1 the map cannot be loaded or has\n"
     "faults, 2 a wrong command line, 3 the picture cannot be made.\n";
@@ -52,7 +53,7 @@ struct Arguments {
     bool grid = false;
     bool minimap = false;
     bool help = false;
-    std::string assetDir = MAPTOOL_ASSET_DIR;
+    std::string assetDir = DefaultAssetDir();
 };
 
 int UsageError(const std::string& why) {
