@@ -19,5 +19,8 @@ std::string DefaultAssetDir() {
     if (slash == std::string::npos) return MAPTOOL_BUILD_ASSET_DIR;
     const std::string folder = program.substr(0, slash);
     if (folder == RealPath(MAPTOOL_BUILD_DIR)) return MAPTOOL_BUILD_ASSET_DIR;
-    return folder + "/" + MAPTOOL_INSTALLED_ASSET_DIR;
+    // Shown in messages, so without the "bin/.." detour when it exists.
+    const std::string installed = folder + "/" + MAPTOOL_INSTALLED_ASSET_DIR;
+    const std::string resolved = RealPath(installed.c_str());
+    return resolved.empty() ? installed : resolved;
 }

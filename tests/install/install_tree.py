@@ -140,7 +140,7 @@ def check_moved_maptool(prefix, moved, work):
          "", None),
         # Without one of its tiles the moved installation cannot draw: the
         # artwork came from there, not from the build.
-        ("installed, a tile missing", [tool, "render", "tiny.map", "d.png"], 3, f"{moved}/bin/../share/mapeditor",
+        ("installed, a tile missing", [tool, "render", "tiny.map", "d.png"], 3, f"{moved}/share/mapeditor:",
          lambda: os.remove(tile)),
     ]
     for what, args, status, text, before in cases:
