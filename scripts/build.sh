@@ -4,5 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=$1; shift
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$dir" -j"$(nproc)" 2>&1 | grep -v -E '^\[ *[0-9]+%\]|^-- |Consolidate compiler generated dependencies' || true
-test "${PIPESTATUS[0]}" -eq 0
+# The filter itself never fails, so pipefail hands on the build's own status.
+cmake --build "$dir" -j"$(nproc)" 2>&1 | { grep -v -E '^\[ *[0-9]+%\]|^-- |Consolidate compiler generated dependencies' || true; }

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Builds everything (artwork included) and starts the editor full-screen in
-# workspace/, a git-ignored folder that keeps the maps you save across rebuilds.
+# Builds the editor and its artwork (not the tests or benchmarks, which
+# test.sh builds) and starts it full-screen in workspace/, a git-ignored
+# folder that keeps the maps you save across rebuilds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
-./scripts/build.sh build
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)" --target mapeditor artwork 2>&1 |
+  { grep -v -E '^\[ *[0-9]+%\]|^-- |Consolidate compiler generated dependencies' || true; }
 mkdir -p workspace
 cp -r build/assets/. workspace/
 rm -f workspace/.stamp
