@@ -81,9 +81,9 @@ Sample Look(Point p, double pixel, int size) {
     const Point silhouette[6] = {top, right, rightLow, bottomLow, leftLow, left};
     const double outline = std::max(pixel * 0.75, 0.01);
 
-    // The landing-site flag on the peak, drawn over everything else.
-    const double s0 = (3.5 + 3.5) / kCells - 1, r0 = 0.0;  // the peak cell's centre
-    const Point base{kCentreX + s0 * kHalfW, kCentreY + r0 * kHalfH};
+    // The landing-site flag on the peak, cell (3, 3), drawn over everything
+    // else; that cell's centre lies on the middle row of the face.
+    const Point base{kCentreX + ((3.5 + 3.5) / kCells - 1) * kHalfW, kCentreY};
     const double poleHalf = std::max(pixel * 0.5, 0.012);
     const double poleTop = base.y - 0.4;
     const Point cloth[4] = {{base.x, poleTop}, {base.x + 0.2, poleTop + 0.035},
