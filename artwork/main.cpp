@@ -1,11 +1,13 @@
 // artgen <outdir> <font.ttf>: writes every picture, the player colours and
 // the bitmap font the editor reads, the same bytes on every run.
+// artgen --icons <outdir>: writes the desktop icon, hicolor/NxN/apps/mapeditor.png.
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
 
 #include "artwork/font_sheet.h"
+#include "artwork/icon.h"
 #include "artwork/screens.h"
 #include "artwork/text.h"
 #include "artwork/tiles.h"
@@ -22,7 +24,11 @@ int Fail(const std::string& what) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) return Fail("usage: artgen <outdir> <font.ttf>");
+    if (argc == 3 && std::string(argv[1]) == "--icons") {
+        if (!art::WriteIcons(argv[2], "mapeditor")) return Fail(std::string("cannot write the icons under ") + argv[2]);
+        return 0;
+    }
+    if (argc != 3) return Fail("usage: artgen <outdir> <font.ttf> | artgen --icons <outdir>");
     const std::string out = argv[1];
     if (!MakeDir(out) || !MakeDir(out + "/terrain") || !MakeDir(out + "/font"))
         return Fail("cannot create the folders under " + out);

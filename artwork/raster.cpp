@@ -75,7 +75,8 @@ Rgb GetWrapped(const Image& tile, int x, int y) {
     return kMagenta;
 }
 
-bool WritePng(const std::string& path, const Image& image) {
+// Rows of `channels` bytes per pixel: 3 for RGB, 4 for RGB with alpha.
+static bool WriteRows(const std::string& path, int w, int h, int channels, const uint8_t* data) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -90,14 +91,24 @@ bool WritePng(const std::string& path, const Image& image) {
     // same bytes on every run.
     png_set_compression_level(png, 9);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
-    png_set_IHDR(png, info, png_uint_32(image.w), png_uint_32(image.h), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8,
+                 channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (int y = 0; y < image.h; ++y)
-        png_write_row(png, const_cast<png_bytep>(&image.px[size_t(y) * image.w * 3]));
+    for (int y = 0; y < h; ++y)
+        png_write_row(png, const_cast<png_bytep>(data + size_t(y) * w * channels));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return std::fclose(f) == 0;
+}
+
+bool WritePng(const std::string& path, const Image& image) {
+    return WriteRows(path, image.w, image.h, 3, image.px.data());
+}
+
+bool WritePngRgba(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba) {
+    if (rgba.size() != size_t(w) * h * 4) return false;
+    return WriteRows(path, w, h, 4, rgba.data());
 }
 
 }  // namespace art

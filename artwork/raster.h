@@ -123,5 +123,7 @@ void PutWrapped(Image& tile, int x, int y, Rgb c);
 Rgb GetWrapped(const Image& tile, int x, int y);
 
 bool WritePng(const std::string& path, const Image& image);
+// The same for a picture with an alpha channel: w x h pixels of RGBA bytes.
+bool WritePngRgba(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba);
 
 }  // namespace art

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "map/map_file.h"
+#include "maptool/asset_dir.h"
 #include "maptool/command_line.h"
 #include "maptool/headless_drawing.h"
 #include "maptool/picture_file.h"
@@ -41,7 +42,7 @@ int RunRender(const std::vector<std::string>& given) {
         ReportError(DisplayName(mapName) + ": " + error);
         return exitBadMap;
     }
-    const std::string assetDir = OptionValue(args, "--assets", MAPTOOL_ASSET_DIR);
+    const std::string assetDir = OptionValue(args, "--assets", DefaultAssetDir());
     if (!StartHeadlessDrawing(assetDir.c_str(), error)) {
         ReportError(error);
         return exitNoOutput;
@@ -63,5 +64,5 @@ extern const Subcommand renderCommand = {
     "picture\n"
     "  --grid     draws the grid as well\n"
     "  --minimap  draws the editor's minimap of the map instead\n"
-    "  --assets   the editor's artwork folder (default: the build's)",
+    "  --assets   the editor's artwork folder (default: the installed one)",
     RunRender};

@@ -10,6 +10,7 @@ packages=(
   libfreetype-dev libpng-dev fonts-dejavu-core
   clang libclang-rt-14-dev
   xvfb xdotool imagemagick python3
+  desktop-file-utils appstream groff-base man-db dpkg-dev file lintian
 )
 
 missing=()

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds everything (artwork included) and starts the editor full-screen in
-# workspace/, a git-ignored folder that keeps the maps you save across rebuilds.
+# Builds the editor and its artwork (not the tests or benchmarks, which
+# test.sh builds) and starts it full-screen in workspace/, a git-ignored
+# folder that keeps the maps you save across rebuilds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
-./scripts/build.sh build
+BUILD_TARGETS="mapeditor artwork" ./scripts/build.sh build
 mkdir -p workspace
 cp -r build/assets/. workspace/
 rm -f workspace/.stamp

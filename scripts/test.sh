@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the whole suite on a plain build (unit,
-# artwork and end-to-end tests under a private Xvfb), the unit tests again
+# artwork and end-to-end tests under a private Xvfb, the installed tree and
+# the Debian package), the unit tests again
 # under AddressSanitizer + UndefinedBehaviorSanitizer, and a bounded run of
 # the map reader's fuzzer.
 set -euo pipefail

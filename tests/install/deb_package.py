@@ -1,0 +1,110 @@
+"""The Debian package as "cpack -G DEB" makes it: its control fields, its
+Depends from dpkg-shlibdeps, its files under /usr, lintian's verdict, and
+maptool and the man pages working from the unpacked package.
+
+Usage: deb_package.py CPACK BUILD_DIR
+"""
+import glob
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+CPACK, BUILD = sys.argv[1], os.path.abspath(sys.argv[2])
+# A 4 x 2 map for 2 players with one raised, claimed landing site.
+TINY_MAP = "4 2 2\n0 0 0\n1 2 1\n0 0 0\n0 1 0\n"
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def run(*args, cwd=None, env=None):
+    return subprocess.run([str(a) for a in args], cwd=cwd, env=env, capture_output=True, text=True, timeout=120)
+
+
+def make_package(out):
+    result = run(CPACK, "-G", "DEB", "-B", out, "--config", os.path.join(BUILD, "CPackConfig.cmake"), cwd=BUILD)
+    check(result.returncode == 0, f"cpack failed: {result.stdout}{result.stderr}")
+    found = glob.glob(os.path.join(out, "mapeditor_*.deb"))
+    check(len(found) == 1, f"cpack made {found}")
+    return found[0]
+
+
+def check_control(deb):
+    fields = {}
+    for name in ["Package", "Version", "Section", "Priority", "Maintainer", "Description", "Depends"]:
+        fields[name] = run("dpkg-deb", "-f", deb, name).stdout.strip()
+        check(fields[name], f"no {name} field")
+    check(fields["Package"] == "mapeditor", f"Package: {fields['Package']}")
+    check("\n" in fields["Description"], "the description has no text below its synopsis")
+    depends = {re.match(r"[\w.+-]+", d.strip()).group(0): d.strip() for d in fields["Depends"].split(",")}
+    # dpkg-shlibdeps names each library's package with the version it needs.
+    for library in ["libc6", "libstdc++6", "libsdl1.2debian", "libsdl-image1.2", "libpng16-16"]:
+        check(library in depends and "(>=" in depends[library], f"Depends: {fields['Depends']}")
+    print(f"Depends: {fields['Depends']}")
+
+
+def check_files(deb, root):
+    listing = run("dpkg-deb", "-c", deb).stdout.splitlines()
+    paths = [line.split()[-1] for line in listing]
+    check(all(p.startswith("./usr/") for p in paths), f"files outside /usr: {[p for p in paths if not p.startswith('./usr/')]}")
+    for needed in ["./usr/bin/mapeditor", "./usr/bin/maptool", "./usr/libexec/mapeditor/mapeditor",
+                   "./usr/share/mapeditor/intro.png", "./usr/share/man/man1/mapeditor.1.gz",
+                   "./usr/share/man/man1/maptool.1.gz", "./usr/share/applications/org.example.mapeditor.desktop",
+                   "./usr/share/metainfo/org.example.mapeditor.metainfo.xml",
+                   "./usr/share/icons/hicolor/48x48/apps/mapeditor.png", "./usr/share/doc/mapeditor/copyright"]:
+        check(needed in paths, f"the package has no {needed}")
+    # Unpacked anywhere, the stripped maptool still finds the packaged artwork.
+    check(run("dpkg-deb", "-x", deb, root).returncode == 0, "dpkg-deb -x failed")
+    work = os.path.join(root, "..", "maps")
+    os.mkdir(work)
+    with open(os.path.join(work, "tiny.map"), "w") as f:
+        f.write(TINY_MAP)
+    result = run(os.path.join(root, "usr/bin/maptool"), "render", "tiny.map", "tiny.png", cwd=work,
+                 env=dict(os.environ, SDL_VIDEODRIVER="dummy"))
+    check(result.returncode == 0 and os.path.getsize(os.path.join(work, "tiny.png")) > 0,
+          f"maptool from the package: {result.stderr}")
+    for page in ["mapeditor", "maptool"]:
+        result = run("man", "--warnings", "-l", os.path.join(root, f"usr/share/man/man1/{page}.1.gz"),
+                     env=dict(os.environ, MANWIDTH="80", MAN_KEEP_STDERR="1"))
+        check(result.returncode == 0 and not result.stderr and "SYNOPSIS" in result.stdout,
+              f"man {page}: {result.stderr}")
+
+
+def check_lintian(deb):
+    result = run("lintian", "--fail-on", "error,warning", deb)
+    tags = [line for line in result.stdout.splitlines() if re.match(r"[EW]: ", line)]
+    check(result.returncode == 0 and not tags, f"lintian: {result.stdout}{result.stderr}")
+
+
+def main():
+    top = tempfile.mkdtemp(prefix="mapeditor deb ")
+    failed = 0
+    try:
+        deb = make_package(os.path.join(top, "out"))
+        steps = [("control", lambda: check_control(deb)),
+                 ("files", lambda: check_files(deb, os.path.join(top, "root"))),
+                 ("lintian", lambda: check_lintian(deb))]
+        for name, step in steps:
+            try:
+                step()
+                print(f"PASS {name}")
+            except Exception as error:  # report every kind of failure, go on with the rest
+                failed += 1
+                print(f"FAIL {name}: {error}")
+        print(f"{len(steps) - failed} passed, {failed} failed")
+    finally:
+        shutil.rmtree(top, ignore_errors=True)
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == "__main__":
+    main()
