@@ -2,6 +2,7 @@
 #include "headless_screen.h"
 
 #include "editor/main_loop.h"
+#include "editor/screen_layout.h"
 #include "gfx/font.h"
 #include "gfx/pixels.h"
 #include "gfx/surface.h"
@@ -48,7 +49,7 @@ void HeadlessEditor::PushEvent(Uint8 type) {
 
 bool HeadlessEditor::PanelLineLit(int y) {
     for (int row = y; row < y + 16; ++row) {
-        for (int x = 0; x < 600; ++x) {
+        for (int x = 0; x < minimapX; ++x) {
             if (ReadPixel(screen, x, row) != 0) return true;
         }
     }

@@ -11,6 +11,7 @@
 #include "command_fixture.h"
 #include "editor/commands.h"
 #include "editor/editor_state.h"
+#include "editor/screen_layout.h"
 #include "gfx/pixels.h"
 #include "map/map_file.h"
 
@@ -129,7 +130,7 @@ TEST_F(CommandTest, PlayerOnAMapWithoutPlayersOnlyShowsTheMessage) {
     PushKeys("\r");
     HandleKey(SDLK_p, map);
     EXPECT_EQ(currentPlayer, 3);
-    EXPECT_TRUE(PanelLineLit(484));
+    EXPECT_TRUE(PanelLineLit(promptLine));
     SDL_Event left;
     int remaining = 0;
     while (SDL_PollEvent(&left)) ++remaining;
@@ -179,7 +180,7 @@ TEST_F(CommandTest, NewMapRefusesSizesAndPlayerCountsItCannotTake) {
         EXPECT_EQ(map.playerCount, 32);
         EXPECT_EQ(map.cells[7].height, 2) << "the map is left as it was";
         EXPECT_EQ(viewX, 10);
-        EXPECT_TRUE(PanelLineLit(484)) << "a message explains the refusal";
+        EXPECT_TRUE(PanelLineLit(promptLine)) << "a message explains the refusal";
         EXPECT_FALSE(viewDrawn);
     }
 }
@@ -187,17 +188,17 @@ TEST_F(CommandTest, NewMapRefusesSizesAndPlayerCountsItCannotTake) {
 TEST_F(CommandTest, MessagesTooWideForTheScreenGoOnToTheNextLine) {
     PushKeys("q");
     ShowMessage("Cannot load x.map: No such file or directory");
-    EXPECT_TRUE(PanelLineLit(484));
-    EXPECT_FALSE(PanelLineLit(500)) << "a message that fits stays on one line";
+    EXPECT_TRUE(PanelLineLit(promptLine));
+    EXPECT_FALSE(PanelLineLit(PromptLine(1))) << "a message that fits stays on one line";
 
     const std::string name(62, 'a');
     const std::string reason = "line 2050: the file ends before the landing site of cell 2048 of 2048";
     PushKeys("q");
     ShowMessage(("Cannot load " + name + ".map: " + reason).c_str());
-    EXPECT_TRUE(PanelLineLit(484));
-    EXPECT_TRUE(PanelLineLit(500));
-    for (int y = 484; y < 600; ++y) {
-        EXPECT_EQ(ReadPixel(screen, 799, y), 0u) << "nothing is cut at the right edge, row " << y;
+    EXPECT_TRUE(PanelLineLit(promptLine));
+    EXPECT_TRUE(PanelLineLit(PromptLine(1)));
+    for (int y = promptLine; y < screenHeight; ++y) {
+        EXPECT_EQ(ReadPixel(screen, screenWidth - 1, y), 0u) << "nothing is cut at the right edge, row " << y;
     }
 }
 
@@ -258,13 +259,13 @@ TEST_F(FileCommandTest, FailedLoadAndSaveKeepTheMapAndTheEditorRunning) {
 
     PushKeys("q");  // dismisses the message
     LoadTypedFile(map, "missing.map");
-    EXPECT_TRUE(PanelLineLit(484));
+    EXPECT_TRUE(PanelLineLit(promptLine));
     EXPECT_EQ(map.cells[9].height, 3);
     EXPECT_EQ(viewX, 4);
 
     PushKeys("q");
     SaveTypedFile(map, "folder");
-    EXPECT_TRUE(PanelLineLit(484));
+    EXPECT_TRUE(PanelLineLit(promptLine));
 
     PushKeys("q");
     SaveTypedFile(map, "");

@@ -72,15 +72,15 @@ protected:
     static std::vector<Uint32> Rows(int top, int height) {
         std::vector<Uint32> v;
         for (int y = top; y < top + height; ++y)
-            for (int x = 0; x < 800; ++x) v.push_back(Pixel(x, y));
+            for (int x = 0; x < screenWidth; ++x) v.push_back(Pixel(x, y));
         return v;
     }
     // The panel text rows as the font itself draws these lines on black.
     static std::vector<Uint32> Rendered(const std::vector<std::string>& lines) {
         ClearSurface(screen);
         for (size_t i = 0; i < lines.size(); ++i)
-            PrintText(screen, uiFont, 0, 520 + 16 * int(i), "%s", lines[i].c_str());
-        return Rows(520, 80);
+            PrintText(screen, uiFont, 0, HelpLine(int(i)), "%s", lines[i].c_str());
+        return Rows(helpLine, helpLineCount * panelLineStep);
     }
     static bool SameRect(int x0, int y0, int w, int h, const std::vector<Uint32>& before) {
         size_t i = 0;
@@ -152,7 +152,7 @@ TEST_F(FrameTest, EachMoveOrScrollCausesExactlyOneRedraw) {
 TEST_F(FrameTest, PanelShowsTheFiveLinesAsTheFontDrawsThem) {
     LoadPatternFont();
     Compose();
-    const std::vector<Uint32> panel = Rows(520, 80);
+    const std::vector<Uint32> panel = Rows(helpLine, helpLineCount * panelLineStep);
     EXPECT_TRUE(panel == Rendered(defaultLines));
 
     // The comparison tells texts apart: a different cursor renders otherwise.
@@ -169,11 +169,12 @@ TEST_F(FrameTest, PanelShowsTheFiveLinesAsTheFontDrawsThem) {
     changed[1] = "Cursor at:-1,-1. Current Player:7. Current Brush:Landing Sites";
     changed[2] = "Current Map Dimension:100x200. Number of Players:12";
     // A 200-row minimap reaches down beside the text; compare left of it.
-    const std::vector<Uint32> composed = Rows(520, 80);
+    const std::vector<Uint32> composed = Rows(helpLine, helpLineCount * panelLineStep);
     const std::vector<Uint32> expected = Rendered(changed);
-    for (int y = 0; y < 80; ++y)
-        for (int x = 0; x < 600; ++x)
-            ASSERT_EQ(composed[size_t(y * 800 + x)], expected[size_t(y * 800 + x)]) << x << "," << 520 + y;
+    for (int y = 0; y < helpLineCount * panelLineStep; ++y)
+        for (int x = 0; x < minimapX; ++x)
+            ASSERT_EQ(composed[size_t(y * screenWidth + x)], expected[size_t(y * screenWidth + x)])
+                << x << "," << helpLine + y;
 
     // After a wrap the line shows the cursor's column inside the map.
     InitMap(map, 64, 64, 32);
@@ -184,17 +185,17 @@ TEST_F(FrameTest, PanelShowsTheFiveLinesAsTheFontDrawsThem) {
     Compose();
     other = defaultLines;
     other[1] = "Cursor at:59,1. Current Player:0. Current Brush:Altitude";
-    const std::vector<Uint32> wrapped = Rows(520, 80);
+    const std::vector<Uint32> wrapped = Rows(helpLine, helpLineCount * panelLineStep);
     EXPECT_TRUE(wrapped == Rendered(other));
 }
 
 TEST_F(FrameTest, ClearPanelBlackensOnlyThePanel) {
     FillScreen(Rgb{50, 60, 70});
     ClearPanel();
-    for (int x : {0, 400, 799}) {
-        EXPECT_EQ(Pixel(x, 399), Colour(Rgb{50, 60, 70}));
-        EXPECT_EQ(Pixel(x, 400), 0u);
-        EXPECT_EQ(Pixel(x, 599), 0u);
+    for (int x : {0, screenWidth / 2, screenWidth - 1}) {
+        EXPECT_EQ(Pixel(x, panelTop - 1), Colour(Rgb{50, 60, 70}));
+        EXPECT_EQ(Pixel(x, panelTop), 0u);
+        EXPECT_EQ(Pixel(x, screenHeight - 1), 0u);
     }
 }
 
@@ -205,18 +206,18 @@ TEST_F(FrameTest, MinimapGivesEachCellATwoPixelBlock) {
     ClearSurface(screen);
     DrawMinimap(map);
     const Uint32 green = Colour(Rgb{0, 255, 0}), blue = Colour(Rgb{0, 0, 255});
-    EXPECT_EQ(Pixel(600, 400), blue);
-    EXPECT_EQ(Pixel(601, 400), blue);
-    EXPECT_EQ(Pixel(602, 401), blue);
-    EXPECT_EQ(Pixel(603, 401), blue);
-    EXPECT_EQ(Pixel(602, 400), 0u);
-    EXPECT_EQ(Pixel(600, 401), 0u);
-    EXPECT_EQ(Pixel(620, 404), green);
-    EXPECT_EQ(Pixel(621, 404), green);
-    EXPECT_EQ(Pixel(622, 405), green);
-    EXPECT_EQ(Pixel(624, 404), blue);
-    EXPECT_EQ(Pixel(726, 463), blue);  // (63, 63)
-    EXPECT_EQ(Pixel(727, 463), blue);
+    EXPECT_EQ(Pixel(minimapX, minimapY), blue);
+    EXPECT_EQ(Pixel(minimapX + 1, minimapY), blue);
+    EXPECT_EQ(Pixel(minimapX + 2, minimapY + 1), blue);
+    EXPECT_EQ(Pixel(minimapX + 3, minimapY + 1), blue);
+    EXPECT_EQ(Pixel(minimapX + 2, minimapY), 0u);
+    EXPECT_EQ(Pixel(minimapX, minimapY + 1), 0u);
+    EXPECT_EQ(Pixel(minimapX + 20, minimapY + 4), green);
+    EXPECT_EQ(Pixel(minimapX + 21, minimapY + 4), green);
+    EXPECT_EQ(Pixel(minimapX + 22, minimapY + 5), green);
+    EXPECT_EQ(Pixel(minimapX + 24, minimapY + 4), blue);
+    EXPECT_EQ(Pixel(minimapX + 126, minimapY + 63), blue);  // (63, 63)
+    EXPECT_EQ(Pixel(minimapX + 127, minimapY + 63), blue);
     int lit = 0, green_count = 0;
     for (int y = 390; y < 600; ++y)
         for (int x = 590; x < 800; ++x) {
@@ -237,8 +238,8 @@ TEST_F(FrameTest, ViewportMarkerIsWholeOrSplitAtTheSeam) {
     DrawViewportMarker();
     for (const auto& [u, v] : {std::pair{0, 0}, std::pair{47, 23}, std::pair{20, 7}})
         EXPECT_EQ(Pixel(620 + u, 404 + v), MarkerPixel(u, v));
-    EXPECT_EQ(Pixel(619, 404), 0u);
-    EXPECT_EQ(Pixel(668, 404), 0u);
+    EXPECT_EQ(Pixel(minimapX + 19, minimapY + 4), 0u);
+    EXPECT_EQ(Pixel(minimapX + 68, minimapY + 4), 0u);
 
     viewX = -12;
     ClearSurface(screen);
@@ -249,15 +250,15 @@ TEST_F(FrameTest, ViewportMarkerIsWholeOrSplitAtTheSeam) {
             EXPECT_EQ(Pixel(704 + u, 404 + v), MarkerPixel(u, v)) << u;
         }
     }
-    EXPECT_EQ(Pixel(624, 404), 0u);
-    EXPECT_EQ(Pixel(703, 404), 0u);
-    EXPECT_EQ(Pixel(728, 404), 0u);
+    EXPECT_EQ(Pixel(minimapX + 24, minimapY + 4), 0u);
+    EXPECT_EQ(Pixel(minimapX + 103, minimapY + 4), 0u);
+    EXPECT_EQ(Pixel(minimapX + 128, minimapY + 4), 0u);
 
     viewX = 0;  // the first piece is the whole marker
     ClearSurface(screen);
     DrawViewportMarker();
-    EXPECT_EQ(Pixel(647, 404), MarkerPixel(47, 0));
-    EXPECT_EQ(Pixel(727, 404), 0u);
+    EXPECT_EQ(Pixel(minimapX + 47, minimapY + 4), MarkerPixel(47, 0));
+    EXPECT_EQ(Pixel(minimapX + 127, minimapY + 4), 0u);
 }
 
 TEST_F(FrameTest, MarkerStaysInsideTheMinimapOfALowMap) {
@@ -270,8 +271,8 @@ TEST_F(FrameTest, MarkerStaysInsideTheMinimapOfALowMap) {
         EXPECT_EQ(Pixel(x, 399), Colour(Rgb{9, 9, 9})) << x;
         EXPECT_EQ(Pixel(x, 420), Colour(Rgb{9, 9, 9})) << x;
     }
-    EXPECT_EQ(Pixel(600, 400), MarkerPixel(24, 4));
-    EXPECT_EQ(Pixel(704, 419), MarkerPixel(0, 23));
+    EXPECT_EQ(Pixel(minimapX, minimapY), MarkerPixel(24, 4));
+    EXPECT_EQ(Pixel(minimapX + 104, minimapY + 19), MarkerPixel(0, 23));
 }
 
 TEST_F(FrameTest, LargeMapsGetAScaledMinimapInsideTheScreen) {
@@ -310,19 +311,19 @@ TEST_F(FrameTest, LargeMapsGetAScaledMinimapInsideTheScreen) {
                 ASSERT_TRUE(x >= 600 && x < 600 + 171 && y >= 400 && y < 400 + 86) << x << "," << y;
             }
     EXPECT_EQ(changed, 171 * 86) << "every pixel of the scaled minimap holds a cell or the marker";
-    EXPECT_EQ(Pixel(600 + 511 / 3, 400 + 255 / 3), Colour(Rgb{0, 255, 0}));
+    EXPECT_EQ(Pixel(minimapX + 511 / 3, minimapY + 255 / 3), Colour(Rgb{0, 255, 0}));
     // The marker's corners at the scaled places of the view's corners; of the
     // marker pixels that share a minimap pixel the last drawn one shows.
-    EXPECT_EQ(Pixel(600 + 200 / 3, 400 + 60 / 3), MarkerPixel(0, 2));
-    EXPECT_EQ(Pixel(600 + 247 / 3, 400 + 83 / 3), MarkerPixel(47, 23));
+    EXPECT_EQ(Pixel(minimapX + 200 / 3, minimapY + 60 / 3), MarkerPixel(0, 2));
+    EXPECT_EQ(Pixel(minimapX + 247 / 3, minimapY + 83 / 3), MarkerPixel(47, 23));
 
     // Straddling the seam, the marker's left part goes to the right end.
     viewX = -12;
     FillScreen(Rgb{9, 9, 9});
     DrawViewportMarker();
-    EXPECT_EQ(Pixel(600, 400 + 60 / 3), MarkerPixel(26, 2));
-    EXPECT_EQ(Pixel(600 + 488 / 3, 400 + 60 / 3), MarkerPixel(0, 2));
-    EXPECT_EQ(Pixel(600 + 485 / 3, 400 + 60 / 3), Colour(Rgb{9, 9, 9}));
+    EXPECT_EQ(Pixel(minimapX, minimapY + 60 / 3), MarkerPixel(26, 2));
+    EXPECT_EQ(Pixel(minimapX + 488 / 3, minimapY + 60 / 3), MarkerPixel(0, 2));
+    EXPECT_EQ(Pixel(minimapX + 485 / 3, minimapY + 60 / 3), Colour(Rgb{9, 9, 9}));
 }
 
 TEST_F(FrameTest, GuiIsDrawnOverEverything) {
@@ -331,8 +332,8 @@ TEST_F(FrameTest, GuiIsDrawnOverEverything) {
     EXPECT_EQ(Pixel(guiSpotX, guiSpotY), Colour(guiRgb));
     EXPECT_EQ(Pixel(guiPanelSpotX, guiPanelSpotY), Colour(guiRgb));
     EXPECT_EQ(Pixel(guiSpotX + 1, guiSpotY), Colour(TerrainRgb(3)));  // magenta lets the map through
-    EXPECT_EQ(Pixel(680, 430), Colour(Rgb{0, 255, 0}));
-    EXPECT_EQ(Pixel(620, 410), MarkerPixel(20, 10));
+    EXPECT_EQ(Pixel(minimapX + 80, minimapY + 30), Colour(Rgb{0, 255, 0}));
+    EXPECT_EQ(Pixel(minimapX + 20, minimapY + 10), MarkerPixel(20, 10));
     // The panel covers the overhang of the last row of tiles.
     EXPECT_EQ(Pixel(64, 400), 0u);
 }

@@ -1,4 +1,5 @@
 #include "editor/pointer.h"
+#include "editor/screen_layout.h"
 
 #include "view_fixture.h"
 
@@ -100,18 +101,18 @@ TEST_F(PointerTest, EdgeZonesScrollAndNudgeThePointerInwards) {
     };
     const Case cases[] = {
         {400, 300, 0, 0, 0, 0, false, 0, 0},
-        {10, 200, 0, 0, -2, 0, true, 11, 200},
-        {11, 200, 0, 0, 0, 0, false, 0, 0},
-        {790, 200, 0, 0, 2, 0, true, 789, 200},
-        {789, 200, 0, 0, 0, 0, false, 0, 0},
+        {leftZoneEnd, 200, 0, 0, -2, 0, true, leftZoneEnd + 1, 200},
+        {leftZoneEnd + 1, 200, 0, 0, 0, 0, false, 0, 0},
+        {rightZoneStart + 1, 200, 0, 0, 2, 0, true, rightZoneStart, 200},
+        {rightZoneStart, 200, 0, 0, 0, 0, false, 0, 0},
         {400, 5, 0, 0, 0, 0, false, 0, 0},  // already at the top
         {400, 5, 0, 4, 0, 2, true, 400, 6},
         {400, 395, 0, 0, 0, 2, true, 400, 394},
-        {400, 410, 0, 0, 0, 2, true, 400, 409},
-        {400, 390, 0, 38, 0, 40, true, 400, 389},
-        {400, 390, 0, 40, 0, 40, false, 0, 0},  // already at the bottom
-        {400, 389, 0, 0, 0, 0, false, 0, 0},
-        {400, 411, 0, 0, 0, 0, false, 0, 0},
+        {400, bottomBandBottom, 0, 0, 0, 2, true, 400, bottomBandBottom - 1},
+        {400, bottomBandTop, 0, 38, 0, 40, true, 400, bottomBandTop - 1},
+        {400, bottomBandTop, 0, 40, 0, 40, false, 0, 0},  // already at the bottom
+        {400, bottomBandTop - 1, 0, 0, 0, 0, false, 0, 0},
+        {400, bottomBandBottom + 1, 0, 0, 0, 0, false, 0, 0},
         {5, 500, 0, 0, -2, 0, true, 6, 500},  // the left zone reaches into the panel
         {5, 5, 0, 4, -2, 2, true, 5, 6},      // a corner: both steps, the second warp wins
         {795, 400, 0, 0, 2, 2, true, 795, 399},

@@ -110,7 +110,7 @@ TEST_F(PromptTest, StoresKeySymbolsOnly) {
         PushKey(SDLK_RETURN);
         char text[64];
         std::memset(text, 'X', sizeof text);
-        ReadLine(screen, font, 0, 484, text, sizeof text);
+        ReadLine(screen, font, 0, promptLine, text, sizeof text);
         EXPECT_EQ(std::string(text), c.want);
         EXPECT_TRUE(QueueEmpty());
     }
@@ -124,7 +124,7 @@ TEST_F(PromptTest, ShiftGivesLowerCase) {
     PushKey(SDLK_p, KMOD_CAPS, 'P');
     PushKey(SDLK_RETURN);
     char text[16];
-    ReadLine(screen, font, 0, 484, text, sizeof text);
+    ReadLine(screen, font, 0, promptLine, text, sizeof text);
     EXPECT_STREQ(text, "map");
 }
 
@@ -137,7 +137,7 @@ TEST_F(PromptTest, KeysQueuedAfterReturnAreStillTakenAndOtherEventsConsumed) {
     PushKey(SDLK_RETURN);
     PushKey(SDLK_c);
     char text[16];
-    ReadLine(screen, font, 0, 484, text, sizeof text);
+    ReadLine(screen, font, 0, promptLine, text, sizeof text);
     EXPECT_STREQ(text, "abc");
     EXPECT_TRUE(QueueEmpty());  // the quit request and the click are gone
 }
@@ -151,7 +151,7 @@ TEST_F(PromptTest, NeverWritesPastTheBuffer) {
         char guarded[16];
         std::memset(guarded, '#', sizeof guarded);
         char* text = guarded + 4;
-        ReadLine(screen, font, 0, 484, text, size);
+        ReadLine(screen, font, 0, promptLine, text, size);
         for (int i = 0; i < 4; ++i) EXPECT_EQ(guarded[i], '#');
         for (size_t i = size; i < 12; ++i) EXPECT_EQ(text[i], '#') << i;
         if (size >= 1) {
@@ -163,7 +163,7 @@ TEST_F(PromptTest, NeverWritesPastTheBuffer) {
     for (int i = 0; i < 20; ++i) PushKey(SDLK_7);
     PushKey(SDLK_RETURN);
     char number[16];
-    ReadLine(screen, font, 0, 484, number, sizeof number);
+    ReadLine(screen, font, 0, promptLine, number, sizeof number);
     EXPECT_STREQ(number, "77777777777777");
 }
 
