@@ -8,6 +8,7 @@
 #include "editor/frame.h"
 #include "editor/prompts.h"
 #include "editor/screen_layout.h"
+#include "editor/startup.h"
 #include "editor/view.h"
 #include "gfx/font.h"
 #include "map/brushes.h"
@@ -130,6 +131,12 @@ void LoadTypedFile(Map& map, const char* name) {
 }
 
 void SaveTypedFile(const Map& map, const char* name) {
+    // A save over the pictures or settings the editor starts from would stop
+    // the next start, or reach an installed copy through the links to it.
+    if (IsEditorArtwork(name)) {
+        ShowMessage(("Cannot save " + std::string(name) + ": the editor's own artwork has that name").c_str());
+        return;
+    }
     std::string error;
     if (!SaveMap(map, name, error)) {
         std::string message = "Cannot save " + std::string(name) + ": " + error;

@@ -1,6 +1,7 @@
 #include "editor/startup.h"
 
 #include <SDL_image.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,19 @@ namespace {
     std::fflush(stdout);
     SDL_Quit();
     std::exit(1);
+}
+
+constexpr const char* introFile = "intro.png";
+constexpr const char* guiFile = "GUI.png";
+constexpr const char* posrectFile = "posrect.png";
+constexpr const char* terrainFilePattern = "terrain/%d.png";
+constexpr const char* playerColoursFile = "PColors.txt";
+constexpr const char* fontFolder = "font";
+
+std::string TerrainFile(int index) {
+    char name[16];
+    std::snprintf(name, sizeof name, terrainFilePattern, index);
+    return name;
 }
 
 // A file of the artwork folder; the working directory's are named as they are.
@@ -84,18 +98,16 @@ void InitEditor() {
 }
 
 bool LoadArtwork(const char* dir, std::string& error) {
-    introImage = LoadArtworkPicture(dir, "intro.png", error);
+    introImage = LoadArtworkPicture(dir, introFile, error);
     if (introImage == nullptr) return false;
-    guiImage = LoadArtworkPicture(dir, "GUI.png", error);
+    guiImage = LoadArtworkPicture(dir, guiFile, error);
     if (guiImage == nullptr) return false;
-    posrectImage = LoadArtworkPicture(dir, "posrect.png", error);
+    posrectImage = LoadArtworkPicture(dir, posrectFile, error);
     if (posrectImage == nullptr) return false;
     SetMagentaKey(guiImage);
     SetMagentaKey(posrectImage);
     for (int i = 0; i < terrainTileCount; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "terrain/%d.png", i);
-        terrainTiles[i] = LoadArtworkPicture(dir, name, error);
+        terrainTiles[i] = LoadArtworkPicture(dir, TerrainFile(i), error);
         if (terrainTiles[i] == nullptr) return false;
         SetMagentaKey(terrainTiles[i]);
     }
@@ -107,7 +119,7 @@ void LoadPlayerColours(const char* dir) { ReadPlayerColours(dir, playerColours);
 void ReadPlayerColours(const char* dir, int colours[playerColourCount][3]) {
     // Once a read fails (missing file, too few numbers, a word) the stream
     // stays failed, so every later entry keeps its value: black at start.
-    std::ifstream in(ArtworkPath(dir, "PColors.txt"));
+    std::ifstream in(ArtworkPath(dir, playerColoursFile));
     for (int player = 0; player < playerColourCount; ++player) {
         for (int component = 0; component < 3; ++component) {
             int value;
@@ -120,7 +132,7 @@ void ReadPlayerColours(const char* dir, int colours[playerColourCount][3]) {
 
 Font* LoadEditorFont(const char* dir, std::string& error) {
     std::string reason;
-    Font* font = LoadFont(ArtworkPath(dir, "font").c_str(), 1.0f, 1.0f, 1.0f, 1.0f, &reason);
+    Font* font = LoadFont(ArtworkPath(dir, fontFolder).c_str(), 1.0f, 1.0f, 1.0f, 1.0f, &reason);
     if (font == nullptr) error = "Unable to load the font: " + reason;
     return font;
 }
@@ -137,4 +149,28 @@ void FreeArtwork() {
     posrectImage = nullptr;
     if (uiFont != nullptr) FreeFont(uiFont);
     uiFont = nullptr;
+}
+
+std::vector<std::string> ArtworkFileNames() {
+    std::vector<std::string> names = {introFile, guiFile, posrectFile};
+    for (int i = 0; i < terrainTileCount; ++i) names.push_back(TerrainFile(i));
+    names.push_back(playerColoursFile);
+    for (const char* file : {fontIniFile, fontRawFile, fontDatFile}) names.push_back(std::string(fontFolder) + "/" + file);
+    return names;
+}
+
+bool IsEditorArtwork(const char* name) {
+    const std::vector<std::string> artwork = ArtworkFileNames();
+    for (const std::string& file : artwork) {
+        if (file == name) return true;
+    }
+    // Another name for the same file: a link, as in a folder whose artwork
+    // is linked to an installed copy.
+    struct stat target;
+    if (stat(name, &target) != 0) return false;
+    for (const std::string& file : artwork) {
+        struct stat own;
+        if (stat(file.c_str(), &own) == 0 && own.st_dev == target.st_dev && own.st_ino == target.st_ino) return true;
+    }
+    return false;
 }

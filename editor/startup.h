@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <string>
+#include <vector>
 
 #include "editor/editor_state.h"
 #include "gfx/font.h"
@@ -31,3 +32,8 @@ void ReadPlayerColours(const char* dir, int colours[playerColourCount][3]);
 Font* LoadEditorFont(const char* dir, std::string& error);
 // Releases the tiles, the GUI pictures, the recoloured markers and the font.
 void FreeArtwork();
+// Every file the editor reads at start, named within its artwork folder.
+std::vector<std::string> ArtworkFileNames();
+// Whether `name`, in the working directory, names a file the editor reads at
+// start, or leads (through links) to the same file as one of them.
+bool IsEditorArtwork(const char* name);

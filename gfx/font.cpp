@@ -1,7 +1,10 @@
 #include "gfx/font.h"
 
 #include <cerrno>
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -41,30 +44,53 @@ Uint8 AlphaByte(Uint8 coverage, float factor) {
     return LowByte(std::trunc(coverage * static_cast<double>(factor)));
 }
 
+// The first token of a text as "%d" finds it (white space skipped, an
+// optional sign, decimal digits), kept as text; false when there is none.
+bool ReadLeadingNumber(FILE* file, std::string& number) {
+    int c = std::fgetc(file);
+    while (c != EOF && std::isspace(c)) c = std::fgetc(file);
+    if (c == '+' || c == '-') {
+        number += char(c);
+        c = std::fgetc(file);
+    }
+    while (c != EOF && std::isdigit(c)) {
+        number += char(c);
+        c = std::fgetc(file);
+    }
+    return !number.empty() && std::isdigit(static_cast<unsigned char>(number.back()));
+}
+
 }  // namespace
 
 Font* LoadFont(const char* dir, float red, float green, float blue, float alpha,
                std::string* error) {
-    const std::string iniPath = FontPath(dir, "font.ini");
+    const std::string iniPath = FontPath(dir, fontIniFile);
     FILE* ini = std::fopen(iniPath.c_str(), "rb");
     if (!ini) {
         SetError(error, iniPath, std::strerror(errno));
         return nullptr;
     }
-    int size = 0;
-    const int scanned = std::fscanf(ini, "%d", &size);
+    std::string number;
+    const bool scanned = ReadLeadingNumber(ini, number);
     std::fclose(ini);
-    if (scanned != 1) {
+    if (!scanned) {
         SetError(error, iniPath, "no sheet size");
         return nullptr;
     }
-    // Below 16 the cells would be empty; the upper bound keeps S x S x 4 sane.
-    if (size < 16 || size > maxSheetSize) {
-        SetError(error, iniPath, "sheet size " + std::to_string(size) + " not in 16..4096");
+    // Below 16 the cells would be empty; the upper bound keeps S x S x 4
+    // sane. The digits are judged whole: a value past an int's range must
+    // not wrap round into a size that looks right.
+    const size_t sign = number[0] == '-' || number[0] == '+' ? 1 : 0;
+    const size_t firstDigit = std::min(number.find_first_not_of('0', sign), number.size() - 1);
+    const bool huge = number.size() - firstDigit > 18;
+    const long long wide = huge ? -1 : std::strtoll(number.c_str(), nullptr, 10);
+    if (wide < 16 || wide > maxSheetSize) {
+        SetError(error, iniPath, "sheet size " + number + " not in 16..4096");
         return nullptr;
     }
+    const int size = int(wide);
 
-    const std::string rawPath = FontPath(dir, "font.raw");
+    const std::string rawPath = FontPath(dir, fontRawFile);
     FILE* raw = std::fopen(rawPath.c_str(), "rb");
     if (!raw) {
         SetError(error, rawPath, std::strerror(errno));
@@ -106,7 +132,7 @@ Font* LoadFont(const char* dir, float red, float green, float blue, float alpha,
     font->pixelBuffer = buffer;
     font->advance = new int32_t[256]();  // advances a missing or short font.dat leaves out stay 0
 
-    FILE* dat = std::fopen(FontPath(dir, "font.dat").c_str(), "rb");
+    FILE* dat = std::fopen(FontPath(dir, fontDatFile).c_str(), "rb");
     if (dat) {
         Uint8 widths[256];
         const size_t read = std::fread(widths, 1, sizeof widths, dat);

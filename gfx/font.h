@@ -15,6 +15,11 @@ struct Font {
     uint8_t* pixelBuffer;    // S x S x 4 RGBA bytes the sheet was built from
 };
 
+// The font's files in its folder: the sheet size, the coverage, the advances.
+constexpr const char* fontIniFile = "font.ini";
+constexpr const char* fontRawFile = "font.raw";
+constexpr const char* fontDatFile = "font.dat";
+
 // Loads "font.ini", "font.raw" and "font.dat" from `dir`. Returns null when
 // the font cannot be built; `error`, when given, then names the file and why.
 Font* LoadFont(const char* dir, float red, float green, float blue, float alpha,

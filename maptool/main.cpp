@@ -26,7 +26,7 @@ const char summary[] =
 const char statuses[] =
     "Exit status: 0 done (check: no fault), 1 the map cannot be loaded or has\n"
     "faults, 2 a wrong command line, 3 the picture cannot be made or the output\n"
-    "cannot be written.\n";
+    "cannot be written, 128 + the signal's number when interrupted.\n";
 
 // Each line of `text` indented by `indent` spaces.
 std::string Indented(const char* text, int indent) {

@@ -151,6 +151,47 @@ def failed_load_and_save(x, editor_path, assets):
         editor.close()
 
 
+def files_that_behave(x, editor_path, assets):
+    def prepare(work):
+        os.mkfifo(os.path.join(work, "pipe.map"))
+        with open(os.path.join(work, "real.map"), "w") as f:
+            f.write("old")
+        os.symlink("real.map", os.path.join(work, "link.map"))
+
+    editor = started(x, editor_path, assets, prepare=prepare)
+    try:
+        model = MapModel(64, 64, 32)
+        editor.keys("KP_Down", "KP_Add")
+        model.raise_at(0, 2)
+        intro = open(editor.path("intro.png"), "rb").read()
+        for key, name in (("l", "pipe.map"), ("s", "intro.png")):
+            prompt = editor.press_on_panel(key)
+            message = editor.type_line(name)  # returns only once the panel shows the message
+            check(message.region(0, 484, 600, 500) != prompt.region(0, 484, 600, 500),
+                  f"a message is shown for {name}")
+            editor.press_on_panel("space")
+        check(open(editor.path("intro.png"), "rb").read() == intro, "the intro picture is untouched")
+        expect_same(save(editor, "link.map"), model.text())
+        check(os.path.islink(editor.path("link.map")), "the link stays a link")
+        with open(editor.path("real.map")) as f:
+            expect_same(f.read(), model.text())
+        editor.keys("Escape")
+        check(editor.wait_exit() == 0, "Escape ends with status 0")
+        # The refused save left the artwork whole: the next start shows the intro.
+        again = Editor(x, editor_path, assets, work=editor.work)
+        try:
+            again.wait_window()
+            again.wait_screen(lambda shot: shot.lit(0, 0, 800, 600), "the intro of the next start")
+            again.keys("space")
+            again.wait_screen(lambda shot: shot.lit(600, 400, 728, 464), "the first frame of the next start")
+            again.keys("Escape")
+            check(again.wait_exit() == 0, "the next start ends with status 0")
+        finally:
+            again.close()
+    finally:
+        editor.close()
+
+
 def edge_scrolling(x, editor_path, assets):
     editor = started(x, editor_path, assets)
     try:
@@ -169,4 +210,4 @@ def edge_scrolling(x, editor_path, assets):
 
 
 if __name__ == "__main__":
-    main([edit_fresh_map, load_edit_and_new_map, clicks, failed_load_and_save, edge_scrolling])
+    main([edit_fresh_map, load_edit_and_new_map, clicks, failed_load_and_save, files_that_behave, edge_scrolling])

@@ -72,12 +72,14 @@ class Screenshot:
 
 
 class Editor:
-    """The editor running in a fresh working folder."""
+    """The editor running in a fresh working folder, or in `work`, the folder
+    of an earlier run, to start again where that one ended."""
 
-    def __init__(self, x, editor, assets, env_extra=None, prepare=None):
+    def __init__(self, x, editor, assets, env_extra=None, prepare=None, work=None):
         self.x = x
-        self.work = tempfile.mkdtemp(prefix="mapeditor-work-")
-        shutil.copytree(assets, self.work, dirs_exist_ok=True)
+        self.work = work or tempfile.mkdtemp(prefix="mapeditor-work-")
+        if not work:
+            shutil.copytree(assets, self.work, dirs_exist_ok=True)
         if prepare:
             prepare(self.work)
         env = dict(x.env, **(env_extra or {}))

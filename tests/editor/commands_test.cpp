@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <vector>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -11,6 +12,9 @@
 #include "command_fixture.h"
 #include "editor/commands.h"
 #include "editor/editor_state.h"
+#include "editor/frame.h"
+#include "gfx/font.h"
+#include "gfx/pixels.h"
 #include "editor/screen_layout.h"
 #include "gfx/pixels.h"
 #include "map/map_file.h"
@@ -224,6 +228,19 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
+    // The message line as drawn, across the screen.
+    static std::vector<Uint32> MessageLine() {
+        std::vector<Uint32> pixels;
+        for (int y = promptLine; y < promptLine + panelLineStep; ++y)
+            for (int x = 0; x < screenWidth; ++x) pixels.push_back(ReadPixel(screen, x, y));
+        return pixels;
+    }
+    // The same line drawn by the font alone, for a message that fits it.
+    static std::vector<Uint32> RenderedMessage(const std::string& text) {
+        ClearPanel();
+        PrintText(screen, uiFont, 0, promptLine, "%s - Press any key to continue", text.c_str());
+        return MessageLine();
+    }
     std::string dir;
     char previous[4096];
 };
@@ -276,6 +293,48 @@ TEST_F(FileCommandTest, FailedLoadAndSaveKeepTheMapAndTheEditorRunning) {
     const std::string saved = Slurp("kept.map");
     EXPECT_EQ(saved.substr(0, 9), "64 64 32\n");
     EXPECT_NE(saved.find("\n3 1 0\n"), std::string::npos);
+}
+
+TEST_F(FileCommandTest, PipesAndTheEditorsOwnArtworkAreRefusedWithAMessage) {
+    ASSERT_EQ(mkfifo("pipe.map", 0644), 0);
+    std::ofstream("intro.png") << "the intro picture";
+    ASSERT_EQ(symlink("intro.png", "mine.map"), 0);
+    map.cells[9] = Cell(3, 1, false);
+    struct Case {
+        bool save;
+        const char* name;
+        const char* message;
+    } cases[] = {
+        {false, "pipe.map", "Cannot load pipe.map: not a regular file"},
+        {true, "intro.png", "Cannot save intro.png: the editor's own artwork has that name"},
+        {true, "posrect.png", "Cannot save posrect.png: the editor's own artwork has that name"},
+        {true, "mine.map", "Cannot save mine.map: the editor's own artwork has that name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PushKeys("q");  // dismisses the message
+        alarm(10);      // a load that waits for a writer at the pipe ends the test
+        c.save ? SaveTypedFile(map, c.name) : LoadTypedFile(map, c.name);
+        alarm(0);
+        const std::vector<Uint32> shown = MessageLine();
+        EXPECT_TRUE(shown == RenderedMessage(c.message));
+        EXPECT_EQ(map.cells[9].height, 3);
+    }
+    EXPECT_EQ(Slurp("intro.png"), "the intro picture");
+    EXPECT_EQ(access("posrect.png", F_OK), -1);
+    struct stat link;
+    ASSERT_EQ(lstat("mine.map", &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode));
+}
+
+TEST_F(FileCommandTest, SavingThroughALinkWritesItsTargetAndKeepsTheLink) {
+    std::ofstream("real.map") << "old";
+    ASSERT_EQ(symlink("real.map", "link.map"), 0);
+    SaveTypedFile(map, "link.map");
+    EXPECT_EQ(Slurp("real.map").substr(0, 9), "64 64 32\n");
+    char text[64] = {};
+    EXPECT_EQ(readlink("link.map", text, sizeof text - 1), 8);
+    EXPECT_STREQ(text, "real.map");
 }
 
 }  // namespace

@@ -262,6 +262,11 @@ TEST_F(FontTest, RejectedFontsGiveNullAndNameTheFile) {
         {"below one pixel per cell", "15", 256, "font.ini"},
         {"above 4096", "4112", 256, "font.ini"},
         {"far above", "2147483647", 256, "font.ini"},
+        // Past an int's range these would wrap round to 256, which the raw
+        // file holds: they must still be refused.
+        {"past the int range", "4294967552", 256 * 256, "font.ini"},
+        {"past the int range below zero", "-4294967040", 256 * 256, "font.ini"},
+        {"twenty digits", "10000000000000000256", 256 * 256, "font.ini"},
         {"no font.raw", "16", -1, "font.raw"},
         {"short font.raw", "16", 255, "font.raw"},
         {"empty font.raw", "16", 0, "font.raw"},

@@ -351,12 +351,64 @@ def test_largest_maps():
         os.remove(path("big.png"))
 
 
+def test_interrupts_and_lost_output():
+    # A render stopped by SIGINT or SIGTERM ends at once with 128 + the
+    # signal, keeps the old picture and leaves no temporary file.
+    big = write_map("big.map", 256, 510, 32, random_cells(256 * 255, 7))
+    old = b"the old picture"
+    for signal_number in (signal.SIGINT, signal.SIGTERM):
+        with open(path("old.png"), "wb") as f:
+            f.write(old)
+        before = listing()
+        child = subprocess.Popen([TOOL, "render", big, "old.png", "--assets", ASSETS], cwd=WORK,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Send the signal once the picture is being written: its temporary file is there.
+        deadline = time.monotonic() + 30
+        while not any(n.startswith(".mapeditor-") for n in os.listdir(WORK)):
+            check(child.poll() is None, f"render ended before it was interrupted: {child.returncode}")
+            check(time.monotonic() < deadline, "the render never started writing")
+            time.sleep(0.01)
+        child.send_signal(signal_number)
+        try:
+            code = child.wait(timeout=1)
+        except subprocess.TimeoutExpired:
+            child.kill()
+            child.wait()
+            raise Failure(f"render went on for more than a second after {signal_number.name}")
+        check(code == 128 + signal_number, f"{signal_number.name}: exit {code}, expected {128 + signal_number}")
+        check(read_bytes(path("old.png")) == old, f"{signal_number.name}: the old picture changed")
+        check(listing() == before, f"{signal_number.name}: the files became {listing()}, not {before}")
+
+    # Output that cannot be written is a failure with one line on stderr.
+    steep = write_map("steep.map", 4, 4, 2, SMALL_CELLS)
+    for args in (["info", steep], ["check", steep], ["--help"]):
+        with open("/dev/full", "w") as full:
+            child = subprocess.run([TOOL, *args], stdout=full, stderr=subprocess.PIPE, cwd=WORK)
+        err = child.stderr.decode()
+        check(child.returncode != 0 and err.startswith("maptool: ") and err.count("\n") == 1,
+              f"maptool {' '.join(args)} > /dev/full: exit {child.returncode}, stderr {err!r}")
+
+    # Maps come from standard input ("-") and from pipes as well.
+    text = read_bytes(steep)
+    piped = subprocess.run([TOOL, "info", "-"], input=text, capture_output=True, cwd=WORK)
+    check(piped.returncode == 0 and piped.stdout.decode().startswith("File: standard input\n"),
+          f"info - : {piped.returncode} {piped.stdout!r} {piped.stderr!r}")
+    os.mkfifo(path("pipe.map"))
+    reader = subprocess.Popen([TOOL, "check", "pipe.map"], cwd=WORK, stdout=subprocess.PIPE)
+    with open(path("pipe.map"), "wb") as pipe:
+        pipe.write(text)
+    out, _ = reader.communicate(timeout=30)
+    check(reader.returncode == 1 and out.decode().count("\n") == len(SMALL_STEEP),
+          f"check of a pipe: exit {reader.returncode}, {out!r}")
+
+
 def main():
     global TOOL, ASSETS, WORK
     if len(sys.argv) != 3:
         sys.exit("usage: maptool_cli.py MAPTOOL ASSETS")
     TOOL, ASSETS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    tests = [test_command_line, test_info, test_check, test_render, test_largest_maps]
+    tests = [test_command_line, test_info, test_check, test_render, test_largest_maps,
+             test_interrupts_and_lost_output]
     failed = 0
     started = time.monotonic()
     for test in tests:
