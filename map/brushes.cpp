@@ -7,8 +7,8 @@ namespace {
 // Within one level the cells that start a step are fixed before the level
 // begins: a step writes L - 1 (or L + 1), never L, and only to cells further
 // away than that. So the visiting order inside a level does not change the
-// result, and the cells are walked in memory order instead of the column by
-// column scan, which would stride through the array.
+// result, and the cells are walked in memory order, row pair by row pair,
+// instead of the column by column scan, which would stride through the array.
 template <bool raise>
 void SmoothSlopes(Map& map, GridSize grid) {
     // Sizes the model cannot hold are never smoothed; nobody makes them.
@@ -17,18 +17,21 @@ void SmoothSlopes(Map& map, GridSize grid) {
         return;
     }
     Cell* cells = map.cells.data();
-    const size_t count = map.cells.size();
+    const int w = grid.width;
+    const int pairs = grid.height / 2;
     for (int step = 0; step < 8; ++step) {
         const int level = raise ? highestHeight - step : lowestHeight + step;
         const int target = raise ? level - 1 : level + 1;
-        for (size_t i = 0; i < count; ++i) {
-            if (cells[i].height != level) continue;
-            size_t around[neighbourCount];
-            const int n = NeighbourCells(grid, i, around);
-            for (int k = 0; k < n; ++k) {
-                int16_t& other = cells[around[k]].height;
-                if (raise ? other < target : other > target) {
-                    other = static_cast<int16_t>(target);
+        // Row pair k holds rows 2k and 2k + 1, the odd columns in the lower.
+        for (int k = 0; k < pairs; ++k) {
+            const Cell* row = cells + size_t(k) * w;
+            for (int x = 0; x < w; ++x) {
+                if (row[x].height != level) continue;
+                size_t around[neighbourCount];
+                const int count = NeighbourCellsAt(grid, x, 2 * k + (x & 1), around);
+                for (int n = 0; n < count; ++n) {
+                    int16_t& other = cells[around[n]].height;
+                    if (raise ? other < target : other > target) other = static_cast<int16_t>(target);
                 }
             }
         }

@@ -104,21 +104,35 @@ inline int WrapColumn(int x, int width) {
 // On the current map; 0 while there is none.
 int WrapColumn(int x);
 
-// The cells one step away from cell `index`: the eight directions of
+// The cells one step away from the cell at (x, y): the eight directions of
 // NeighbourPos, the column wrapped round, rows cut off at the top and bottom.
 // Writes their indices in direction order into `out` and returns how many.
 // On maps two or four columns wide two directions can reach the same cell.
-inline int NeighbourCells(GridSize grid, size_t index, size_t out[neighbourCount]) {
-    const int w = grid.width;
-    const GridPoint p = CellPoint(grid, index);
+inline int NeighbourCellsAt(GridSize grid, int x, int y, size_t out[neighbourCount]) {
+    // Spelled out direction by direction (the table above, in its order):
+    // the smoothing asks this for every cell of a level, eight times a step.
+    const size_t w = grid.width;
+    const int h = grid.height;
+    const size_t left1 = size_t(x >= 1 ? x - 1 : x - 1 + int(w));
+    const size_t right1 = size_t(x + 1 < int(w) ? x + 1 : x + 1 - int(w));
+    const size_t left2 = size_t(x >= 2 ? x - 2 : x - 2 + int(w));
+    const size_t right2 = size_t(x + 2 < int(w) ? x + 2 : x + 2 - int(w));
+    const size_t pair = size_t(y / 2) * w;
+    const size_t upPair = size_t((y - 1) / 2) * w;  // the pair of row y - 1
+    const size_t downPair = size_t((y + 1) / 2) * w;
     int count = 0;
-    for (int d = 0; d < neighbourCount; ++d) {
-        const int y = p.y + neighbourDy[d];
-        if (y < 0 || y >= int(grid.height)) continue;
-        int x = p.x + neighbourDx[d];
-        if (x < 0) x += w;
-        if (x >= w) x -= w;  // a step is at most 2 columns and maps at least 2 wide
-        out[count++] = CellIndexAt(grid, x, y);
-    }
+    if (y >= 2) out[count++] = pair - w + size_t(x);      // 0: up
+    if (y >= 1) out[count++] = upPair + right1;           // 1: up-right
+    out[count++] = pair + right2;                          // 2: right
+    if (y + 1 < h) out[count++] = downPair + right1;      // 3: down-right
+    if (y + 2 < h) out[count++] = pair + w + size_t(x);   // 4: down
+    if (y + 1 < h) out[count++] = downPair + left1;       // 5: down-left
+    out[count++] = pair + left2;                           // 6: left
+    if (y >= 1) out[count++] = upPair + left1;            // 7: up-left
     return count;
+}
+// The same for cell `index`.
+inline int NeighbourCells(GridSize grid, size_t index, size_t out[neighbourCount]) {
+    const GridPoint p = CellPoint(grid, index);
+    return NeighbourCellsAt(grid, p.x, p.y, out);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "map/map_model.h"
 
 namespace {
@@ -145,6 +147,36 @@ TEST(MapModel, WrapColumn) {
     for (const Case& c : cases) {
         InitMap(map, c.width, 2, 1);
         EXPECT_EQ(WrapColumn(c.x), c.wrapped) << c.width << ": " << c.x;
+    }
+}
+
+// The neighbour lookup in index space is the neighbour rule itself: each
+// direction of NeighbourPos, the column wrapped, the rows cut off, in order.
+TEST(MapModel, NeighbourCellsFollowTheNeighbourRule) {
+    const GridSize sizes[] = {{2, 2}, {2, 8}, {4, 2}, {4, 6}, {6, 10}, {64, 64}, {65534, 2}, {2, 65534}};
+    for (const GridSize grid : sizes) {
+        SCOPED_TRACE(testing::Message() << grid.width << "x" << grid.height);
+        const size_t count = size_t(grid.width) * (grid.height / 2);
+        for (size_t i = 0; i < count; ++i) {
+            const GridPoint p = CellPoint(grid, i);
+            ASSERT_EQ(CellIndexAt(grid, p.x, p.y), i);
+            std::vector<size_t> expected;
+            for (uint16_t d = 0; d < neighbourCount; ++d) {
+                // Through NeighbourPos where a CellPos can hold the position.
+                const int x = p.x + neighbourDx[d], y = p.y + neighbourDy[d];
+                if (p.x < 32000 && p.y < 32000) {
+                    const CellPos n = NeighbourPos(CellPos{int16_t(p.x), int16_t(p.y)}, d);
+                    ASSERT_EQ(n.x, x);
+                    ASSERT_EQ(n.y, y);
+                }
+                const int wrapped = WrapColumn(x, grid.width);
+                if (!IsValidPos(grid, wrapped, y)) continue;
+                expected.push_back(CellIndexAt(grid, wrapped, y));
+            }
+            size_t found[neighbourCount];
+            const int n = NeighbourCells(grid, i, found);
+            ASSERT_EQ(std::vector<size_t>(found, found + n), expected) << "cell " << i;
+        }
     }
 }
 
