@@ -58,17 +58,7 @@ SDL_Surface* LoadArtworkPicture(const char* dir, const std::string& name, std::s
 }  // namespace
 
 bool StartVideo(Uint32 flags, std::string& error) {
-    if (SDL_Init(SDL_INIT_VIDEO) < 0) {
-        error = std::string("Unable to init SDL: ") + SDL_GetError();
-        return false;
-    }
-    screen = SDL_SetVideoMode(screenWidth, screenHeight, screenDepth, flags);
-    if (screen == nullptr) {
-        error = std::string("Unable to set 800x600 video: ") + SDL_GetError();
-        SDL_Quit();
-        return false;
-    }
-    return true;
+    return StartVideo(screenWidth, screenHeight, screenDepth, flags, error);
 }
 
 void FillBrushNames() {

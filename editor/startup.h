@@ -9,9 +9,8 @@
 #include "editor/editor_state.h"
 #include "gfx/font.h"
 
-// Starts SDL's video and sets the 800 x 600 x 32 mode with `flags`; false
-// with the line to show ("Unable to init SDL: ..." or "Unable to set
-// 800x600 video: ...") when either fails, SDL then shut down again.
+// Starts SDL's video in the editor's 800 x 600 x 32 mode with `flags`;
+// false with the line to show when it cannot (see gfx/surface.h).
 bool StartVideo(Uint32 flags, std::string& error);
 // Starts SDL, sets the video mode and loads every asset from the working
 // directory; on a failure prints one line saying why, releases what was

@@ -4,6 +4,20 @@
 
 SDL_Surface* screen = nullptr;
 
+bool StartVideo(int width, int height, int depth, Uint32 flags, std::string& error) {
+    if (SDL_Init(SDL_INIT_VIDEO) < 0) {
+        error = std::string("Unable to init SDL: ") + SDL_GetError();
+        return false;
+    }
+    screen = SDL_SetVideoMode(width, height, depth, flags);
+    if (screen == nullptr) {
+        error = "Unable to set " + std::to_string(width) + "x" + std::to_string(height) + " video: " + SDL_GetError();
+        SDL_Quit();
+        return false;
+    }
+    return true;
+}
+
 SDL_Rect MakeRect(int x, int y, int w, int h) {
     SDL_Rect r;
     // Conversions to the narrower field types keep the low 16 bits.

@@ -3,8 +3,16 @@
 
 #include <SDL.h>
 
+#include <string>
+
 // The 800 x 600 video surface; owned by SDL, set once at start-up.
 extern SDL_Surface* screen;
+
+// Starts SDL's video and sets `screen` to a width x height x depth mode with
+// `flags`; false with the line to show ("Unable to init SDL: ..." or
+// "Unable to set 800x600 video: ...") when either fails, SDL then shut
+// down again.
+bool StartVideo(int width, int height, int depth, Uint32 flags, std::string& error);
 
 // Each value keeps its low 16 bits (x, y signed; w, h unsigned).
 SDL_Rect MakeRect(int x, int y, int w, int h);

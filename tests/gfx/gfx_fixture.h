@@ -17,8 +17,8 @@
 inline void EnsureScreen() {
     if (!SDL_GetVideoSurface()) {
         setenv("SDL_VIDEODRIVER", "dummy", 0);  // never fall back to the text-mode driver
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        ASSERT_NE(SDL_SetVideoMode(800, 600, 32, SDL_FULLSCREEN), nullptr) << SDL_GetError();
+        std::string error;
+        ASSERT_TRUE(StartVideo(800, 600, 32, SDL_FULLSCREEN, error)) << error;
     }
     screen = SDL_GetVideoSurface();
 }
