@@ -92,8 +92,32 @@ std::vector<uint8_t> DrawOverview(const ParsedMap& map, const OverviewMarks& mar
         const GridPoint p = CellPoint(grid, cell);
         canvas.Fill(p.x * block, p.y * block / 2, block, block, fill[cell]);
     }
-    // Black or white, whichever stands out from the block.
     const int line = std::max(1, block / 8);
+    // Each tinted area drawn round in a dark shade of its colour, so that it
+    // reads as one shape even where its colour is close to the ground's.
+    if (tinted) {
+        const int half = block / 2;
+        for (size_t cell = 0; cell < count; ++cell) {
+            const int owner = marks.tint[cell];
+            if (owner == 0) continue;
+            const GridPoint p = CellPoint(grid, cell);
+            const auto differs = [&](int dx, int dy) {
+                const int y = p.y + dy;
+                if (y < 0 || y >= int(grid.height)) return true;
+                return marks.tint[CellIndexAt(grid, WrapColumn(p.x + dx, grid.width), y)] != owner;
+            };
+            const Rgb c = OwnerColour(owner, colours);
+            const Rgb dark{c.r / 3, c.g / 3, c.b / 3};
+            const int left = p.x * block, top = p.y * half;
+            if (differs(0, -2)) canvas.Fill(left, top, block, line, dark);
+            if (differs(0, 2)) canvas.Fill(left, top + block - line, block, line, dark);
+            if (differs(-1, -1)) canvas.Fill(left, top, line, half, dark);
+            if (differs(-1, 1)) canvas.Fill(left, top + half, line, half, dark);
+            if (differs(1, -1)) canvas.Fill(left + block - line, top, line, half, dark);
+            if (differs(1, 1)) canvas.Fill(left + block - line, top + half, line, half, dark);
+        }
+    }
+    // Black or white, whichever stands out from the block.
     for (size_t cell : marks.outlined) {
         if (cell >= count) continue;
         const GridPoint p = CellPoint(grid, cell);
@@ -102,7 +126,7 @@ std::vector<uint8_t> DrawOverview(const ParsedMap& map, const OverviewMarks& mar
     // Sites last and larger than a block, so that neither a tint nor an
     // outline hides them: a white square in a black frame, its middle in the
     // owner's colour.
-    const int marker = std::max(block + 6, 10);
+    const int marker = std::max(block + 8, 12);
     const int ring = std::max(2, marker / 5);
     for (size_t cell : marks.sites) {
         if (cell >= count) continue;
