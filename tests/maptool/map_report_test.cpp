@@ -56,7 +56,8 @@ TEST(MapReport, CountsOwnersLandingSitesHeightsAndSteepPairs) {
     EXPECT_NE(text.find("7*"), std::string::npos) << text;
     EXPECT_NE(text.find("Neighbouring pairs more than one level apart: 14\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\nPlayers with no cells: 2\n"), std::string::npos) << text;
-    EXPECT_EQ(text.find("\n2 "), std::string::npos) << "player 2 has a row of its own:\n" << text;
+    const std::string owners = text.substr(text.find("Owner"), text.find("Height") - text.find("Owner"));
+    EXPECT_EQ(owners.find("\n2 "), std::string::npos) << "player 2 has a row of its own:\n" << text;
     EXPECT_NE(text.find("Landing sites on water: 1\n  4,0 (cell 4, height 0, owner 1)\n"), std::string::npos) << text;
 }
 
