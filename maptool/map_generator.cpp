@@ -19,7 +19,8 @@
 //    amount of land, so territories match even where the regions do not.
 // 3. A sea far from every site and, when the sites' lands are too small for
 //    one, a mountain island give the map its deepest and highest levels; the
-//    land the sites do not take lies where the noise is highest.
+//    land the sites do not take lies where the noise is highest. The ground
+//    at and next to a site is kept low, so that nobody starts on a mountain.
 // 4. Heights follow noise, made smooth by the editor's own slope smoothing,
 //    once for the water and once for the land, so that the coast is always
 //    1 next to 0 and no two neighbours differ by more than one level.
@@ -32,8 +33,12 @@ constexpr int radius = defaultFairnessRadius;
 constexpr int attempts = 6;
 constexpr int seaRadius = 3;       // a water cell 4 steps from land is -3
 constexpr int mountainRadius = 4;  // a land cell 5 steps from water can be 5
-// Land a site needs for a ball of mountainRadius round it, with a margin.
-constexpr long mountainLand = 100;
+// No site starts on a mountain: the ground this near one is at most grass.
+constexpr int lowlandRadius = 1;
+constexpr int16_t lowlandHeight = 2;
+// Below this much land per site, a site's land may hold no peak clear of
+// its lowland, and a mountain island is raised where there is room.
+constexpr long mountainLand = 700;
 
 // splitmix64: small, fast and the same on every machine.
 struct Random {
@@ -178,11 +183,19 @@ long BallCells(int steps) { return long(2 * steps + 1) * (2 * steps + 1); }
 
 // The cells within `steps` of `centre`.
 std::vector<size_t> Ball(GridSize grid, size_t centre, int steps) {
-    std::vector<int32_t> distance, nearest;
-    StepFromSources(grid, {centre}, {}, false, distance, nearest);
-    std::vector<size_t> cells;
-    for (size_t cell = 0; cell < distance.size(); ++cell) {
-        if (distance[cell] <= steps) cells.push_back(cell);
+    // Ring by ring; a ball holds few cells, so a plain search finds repeats.
+    std::vector<size_t> cells{centre};
+    size_t ringStart = 0;
+    for (int step = 0; step < steps; ++step) {
+        const size_t ringEnd = cells.size();
+        for (size_t i = ringStart; i < ringEnd; ++i) {
+            size_t around[neighbourCount];
+            const int n = NeighbourCells(grid, cells[i], around);
+            for (int k = 0; k < n; ++k) {
+                if (std::find(cells.begin(), cells.end(), around[k]) == cells.end()) cells.push_back(around[k]);
+            }
+        }
+        ringStart = ringEnd;
     }
     return cells;
 }
@@ -196,11 +209,25 @@ struct Ground {
     std::vector<uint8_t> land;      // 1 for land
     std::vector<int32_t> region;    // the nearest site's index
     std::vector<int32_t> distance;  // steps to the nearest site
+    bool hasSites = false;
 };
 
 // Grows site `site`'s land from its cell inside its region, `quota` cells
-// or as many as the region has room for; returns how many.
+// or as many as the region has room for; returns how many. With a large
+// quota a ball round a spot just outside the site's lowland comes first as
+// well, so that the land has room for a peak.
 long GrowLand(Ground& ground, size_t siteCell, int32_t site, long quota) {
+    std::vector<size_t> peakBall;
+    if (quota >= mountainLand) {
+        const int away = lowlandRadius + highestHeight - lowlandHeight;
+        size_t peak = siteCell;
+        for (size_t cell : Ball(ground.grid, siteCell, away)) {
+            if (ground.distance[cell] != away || ground.region[cell] != site) continue;
+            if (peak == siteCell || ground.noise[cell] > ground.noise[peak]) peak = cell;
+        }
+        if (peak != siteCell) peakBall = Ball(ground.grid, peak, mountainRadius);
+        std::sort(peakBall.begin(), peakBall.end());
+    }
     using Entry = std::pair<uint64_t, uint32_t>;
     std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> frontier;
     std::vector<uint32_t> queued;  // cells already in the frontier, few next to the whole map
@@ -209,7 +236,7 @@ long GrowLand(Ground& ground, size_t siteCell, int32_t site, long quota) {
         const uint64_t lowness = uint64_t(65535 - ground.noise[cell]);
         const uint64_t steps = uint64_t(ground.distance[cell]);
         uint64_t key;
-        if (steps <= uint64_t(radius)) {
+        if (steps <= uint64_t(radius) || std::binary_search(peakBall.begin(), peakBall.end(), cell)) {
             key = (steps << 20) | lowness;  // ring by ring, so local land is whole
         } else {
             bool edge = false;
@@ -280,6 +307,7 @@ void ShapeHeights(const Ground& ground, const std::vector<int32_t>& hills, const
         int16_t deep = int16_t(-3 + std::clamp((depths[cell] - 16384) * 4 / 32768, 0, 3));
         if (ground.kept[cell] == keptLand) high = highestHeight;
         if (ground.kept[cell] == keptWater) deep = lowestHeight;
+        if (ground.hasSites && ground.distance[cell] <= lowlandRadius) high = std::min(high, lowlandHeight);
         water.cells[cell].height = isLand ? int16_t(1) : deep;
         land.cells[cell].height = isLand ? high : int16_t(0);
     }
@@ -304,6 +332,8 @@ bool ReachLevel(Ground& ground, const std::vector<Cell>& cells, bool highest) {
         const bool isLand = ground.land[cell] != 0;
         thisSide[cell] = isLand == highest ? 1 : 0;
         if (!thisSide[cell]) otherSide.push_back(cell);
+        // A peak keeps clear of the lowland round the sites.
+        if (highest && ground.hasSites && ground.distance[cell] < lowlandRadius + highestHeight - lowlandHeight) thisSide[cell] = 0;
     }
     if (otherSide.empty()) return false;
     std::vector<int32_t> distance, nearest;
@@ -338,6 +368,7 @@ Attempt MakeAttempt(GridSize grid, const std::vector<Spot>& spots, long landCell
     const long players = long(sites.size());
 
     // Distances from the sites; without sites, from the highest noise.
+    ground.hasSites = players > 0;
     if (players > 0) {
         StepFromSources(grid, sites, {}, false, ground.distance, ground.region);
     } else {

@@ -54,6 +54,7 @@ void ExpectGoodMap(const GenerateRequest& r, const GeneratedMap& g) {
         if (c.height <= 0) ++water;
         if (c.landingSite) {
             EXPECT_GE(c.height, 1) << what << ": a landing site on water";
+            EXPECT_LE(c.height, 2) << what << ": a landing site on a mountain";
             siteOwners.push_back(c.owner);
         } else {
             EXPECT_EQ(c.owner, 0) << what << ": an owned cell that is no landing site";
