@@ -1,5 +1,4 @@
 // maptool balance: how fair a map's landing sites are to each other.
-#include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
 
