@@ -53,9 +53,10 @@ bool IsSpace(int c) {
 // Skips whitespace and reads one "[+-]digits" number. The value is kept
 // modulo 2^32 (unsigned, so long digit strings wrap instead of overflowing);
 // every reduction the format uses is to 16 bits or fewer. `nonZero` tells
-// whether the number itself is not zero, whatever its length.
+// whether the number itself is not zero, whatever its length; `digits` counts
+// its digits from the first non-zero one, so up to 9 the value is exact.
 template <class Source>
-Read ReadNumber(Source& in, long& line, uint32_t& value, bool& nonZero) {
+Read ReadNumber(Source& in, long& line, uint32_t& value, bool& nonZero, int& digits) {
     int c = in.Peek();
     while (IsSpace(c)) {
         if (c == '\n') ++line;
@@ -72,9 +73,11 @@ Read ReadNumber(Source& in, long& line, uint32_t& value, bool& nonZero) {
     if (c < '0' || c > '9') return Read::NotNumber;
     uint32_t v = 0;
     nonZero = false;
+    digits = 0;
     do {
         v = v * 10u + uint32_t(c - '0');
         nonZero = nonZero || c != '0';
+        if (nonZero && digits < 1000) ++digits;
         in.Advance();
         c = in.Peek();
     } while (c >= '0' && c <= '9');
@@ -88,9 +91,10 @@ bool ParseMap(Source& in, ParsedMap& out, std::string& error) {
     long line = 1;
     uint32_t header[3];
     bool nonZero = false;
+    int digits = 0;
     static const char* const headerNames[3] = {"width", "height", "number of players"};
     for (int i = 0; i < 3; ++i) {
-        Read r = ReadNumber(in, line, header[i], nonZero);
+        Read r = ReadNumber(in, line, header[i], nonZero, digits);
         if (r == Read::End) {
             std::snprintf(message, sizeof message, "line %ld: the file ends before the %s",
                           line, headerNames[i]);
@@ -108,6 +112,7 @@ bool ParseMap(Source& in, ParsedMap& out, std::string& error) {
     out.height = static_cast<uint16_t>(header[1]);
     out.players = static_cast<uint8_t>(static_cast<uint16_t>(header[2]));
     out.landingSiteCount = 0;
+    out.oddLandingValues.clear();
     if (!IsValidMapSize(out.width, out.height)) {
         std::snprintf(message, sizeof message,
                       "line %ld: map size %u x %u is not even, non-zero and at most 65535 cells",
@@ -123,7 +128,7 @@ bool ParseMap(Source& in, ParsedMap& out, std::string& error) {
         uint32_t field[3];
         bool landing = false;
         for (int f = 0; f < 3; ++f) {
-            Read r = ReadNumber(in, line, field[f], nonZero);
+            Read r = ReadNumber(in, line, field[f], nonZero, digits);
             if (r != Read::Number) {
                 std::snprintf(message, sizeof message,
                               r == Read::End
@@ -133,7 +138,14 @@ bool ParseMap(Source& in, ParsedMap& out, std::string& error) {
                 error = message;
                 return false;
             }
-            if (f == 2) landing = nonZero;
+            if (f == 2) {
+                landing = nonZero;
+                // Any non-zero value loads as a landing site; anything but 1 is noted for check.
+                if (nonZero && !(digits == 1 && field[2] == 1)) {
+                    out.oddLandingValues.push_back(
+                        OddLandingValue{i, line, digits <= 9, static_cast<int32_t>(field[2])});
+                }
+            }
         }
         out.cells.emplace_back(static_cast<int16_t>(static_cast<uint16_t>(field[0])),
                                static_cast<int16_t>(static_cast<uint16_t>(field[1])), landing);

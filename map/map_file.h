@@ -19,6 +19,15 @@ bool SaveMap(const Map& map, const char* fileName, std::string& error);
 // The same for any map of a valid size.
 bool WriteMapFile(const Map& map, GridSize grid, const char* fileName, std::string& error);
 
+// A landing-site field that was neither 0 nor 1. It still loads as a landing
+// site, as any non-zero value does; maptool check reports it.
+struct OddLandingValue {
+    size_t cell;
+    long line;      // the line it stands on
+    bool exact;     // at most 9 digits, so `value` is the number written
+    int32_t value;
+};
+
 // A map file's content, read but not yet put in place.
 struct ParsedMap {
     uint16_t width = 0;
@@ -26,6 +35,7 @@ struct ParsedMap {
     uint8_t players = 0;
     uint8_t landingSiteCount = 0;  // landing sites read, modulo 256
     std::vector<Cell> cells;       // width * height / 2 cells
+    std::vector<OddLandingValue> oddLandingValues;  // in cell order
 };
 
 // Reads and parses a whole map file by the rules LoadMap uses, without

@@ -1,4 +1,4 @@
-// maptool check: one line for each fault of a map, silent when there is none.
+// maptool check: one line for each fault of each map, silent when there is none.
 #include <cstdio>
 #include <cstdlib>
 
@@ -9,30 +9,71 @@
 
 namespace {
 
+// Prints each fault of one map file, prefixed by its name; true when it has none.
+bool CheckFile(const std::string& word) {
+    const std::string name = DisplayName(word);
+    const char* const file = name.c_str();
+    ParsedMap map;
+    std::string error;
+    if (!ReadMapFile(InputPath(word), FileKinds::Any, map, error)) {
+        std::printf("%s: %s\n", file, error.c_str());
+        return false;
+    }
+    long faults = 0;
+    const GridSize grid = GridOf(map);
+    size_t odd = 0;  // the next landing-site value that was not 0 or 1
+    for (size_t cell = 0; cell < map.cells.size(); ++cell) {
+        const Cell& c = map.cells[cell];
+        const GridPoint p = CellPoint(grid, cell);
+        if (c.height < lowestHeight || c.height > highestHeight) {
+            std::printf("%s: %d,%d (cell %zu) has height %d, outside %d..%d\n", file, p.x, p.y, cell, int(c.height),
+                        int(lowestHeight), int(highestHeight));
+            ++faults;
+        }
+        if (c.owner < 0 || c.owner > map.players) {
+            std::printf("%s: %d,%d (cell %zu) has owner %d, outside 0..%d\n", file, p.x, p.y, cell, int(c.owner),
+                        int(map.players));
+            ++faults;
+        }
+        for (; odd < map.oddLandingValues.size() && map.oddLandingValues[odd].cell == cell; ++odd) {
+            const OddLandingValue& value = map.oddLandingValues[odd];
+            if (value.exact)
+                std::printf("%s: %d,%d (cell %zu) has landing-site value %d (line %ld), not 0 or 1\n", file, p.x, p.y,
+                            cell, int(value.value), value.line);
+            else
+                std::printf("%s: %d,%d (cell %zu) has a landing-site value of ten digits or more (line %ld), not 0 or 1\n",
+                            file, p.x, p.y, cell, value.line);
+            ++faults;
+        }
+    }
+    faults += ForEachSteepSlope(map, [&](const SteepSlope& s) {
+        std::printf("%s: %d,%d (cell %zu, height %d) and its neighbour %d,%d (cell %zu, height %d) are %d levels apart\n",
+                    file, s.x, s.y, s.cell, int(s.height), s.otherX, s.otherY, s.otherCell, int(s.otherHeight),
+                    std::abs(int(s.height) - int(s.otherHeight)));
+    });
+    return faults == 0;
+}
+
 int RunCheck(const std::vector<std::string>& given) {
     Arguments args;
     std::string error;
     if (!ParseArguments(given, {}, args, error)) return UsageError(error);
-    if (args.words.size() != 1) return UsageError("check needs one map file");
-    const std::string name = DisplayName(args.words[0]);
-    ParsedMap map;
-    if (!ReadMapFile(InputPath(args.words[0]), FileKinds::Any, map, error)) {
-        std::printf("%s: %s\n", name.c_str(), error.c_str());
-        return exitBadMap;
-    }
-    const long faults = ForEachSteepSlope(map, [&](const SteepSlope& s) {
-        std::printf("%s: %d,%d (cell %zu, height %d) and its neighbour %d,%d (cell %zu, height %d) are %d levels apart\n",
-                    name.c_str(), s.x, s.y, s.cell, int(s.height), s.otherX, s.otherY, s.otherCell,
-                    int(s.otherHeight), std::abs(int(s.height) - int(s.otherHeight)));
-    });
-    return faults == 0 ? exitDone : exitBadMap;
+    if (args.words.empty()) return UsageError("check needs a map file");
+    int standardInput = 0;
+    for (const std::string& word : args.words) standardInput += word == "-" ? 1 : 0;
+    if (standardInput > 1) return UsageError("standard input (-) can be checked only once");
+    bool clean = true;
+    for (const std::string& word : args.words) clean = CheckFile(word) && clean;
+    return clean ? exitDone : exitBadMap;
 }
 
 }  // namespace
 
 extern const Subcommand checkCommand = {
-    "check", "FILE",
-    "one line for each fault: what the editor's loader refuses (line and\n"
-    "cell), and each pair of neighbouring cells more than one level apart\n"
-    "(position and neighbour); silent when there is none",
+    "check", "FILE...",
+    "one line for each fault of each file, prefixed by its name: what the\n"
+    "editor's loader refuses (line and cell), heights outside -3..5, owners\n"
+    "outside 0..players, landing-site values other than 0 and 1, and each\n"
+    "pair of neighbouring cells more than one level apart (position and\n"
+    "neighbour); silent when there is none",
     RunCheck};

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "map/brushes.h"
+#include "maptool/fairness.h"
 #include "maptool/steep_slopes.h"
 
 namespace {
@@ -39,13 +40,21 @@ MapReport MakeReport(const ParsedMap& map) {
     report.cells = long(map.cells.size());
     for (int player = 0; player <= report.players; ++player) report.owners[player];
     for (int level = lowestHeight; level <= highestHeight; ++level) report.heights[level];
-    for (const Cell& cell : map.cells) {
+    const GridSize grid = GridOf(map);
+    for (size_t index = 0; index < map.cells.size(); ++index) {
+        const Cell& cell = map.cells[index];
+        const bool land = IsLand(cell);
         OwnerShare& share = report.owners[cell.owner];
         ++share.cells;
+        ++(land ? share.landCells : share.waterCells);
         ++report.heights[cell.height];
         if (cell.landingSite) {
             ++share.landingSites;
             ++report.landingSites;
+            if (!land) {
+                const GridPoint p = CellPoint(grid, index);
+                report.sitesOnWater.push_back(SiteOnWater{p.x, p.y, index, cell.height, cell.owner});
+            }
         }
     }
     report.steepSlopes = ForEachSteepSlope(map, [](const SteepSlope&) {});
@@ -59,19 +68,48 @@ std::string FormatReport(const MapReport& report, const char* fileName) {
     AppendLine(out, "Players: %d", report.players);
     AppendLine(out, "Landing sites: %ld", report.landingSites);
     AppendLine(out, "%s", "");
-    AppendLine(out, "%-8s %8s %8s %14s", "Owner", "Cells", "Share", "Landing sites");
+    AppendLine(out, "%-8s %8s %8s %8s %8s %14s", "Owner", "Cells", "Share", "Land", "Water", "Landing sites");
+    // Players holding nothing take one line together, as runs: "2, 5-31".
+    std::string idle;
+    int runStart = 0, runEnd = -1;
+    const auto endRun = [&]() {
+        if (runEnd < runStart) return;
+        if (!idle.empty()) idle += ", ";
+        idle += std::to_string(runStart);
+        if (runEnd > runStart) idle += "-" + std::to_string(runEnd);
+    };
     for (const auto& [owner, share] : report.owners) {
+        if (owner > 0 && !IsStranger(report, owner) && share.cells == 0) {
+            if (owner != runEnd + 1) {
+                endRun();
+                runStart = owner;
+            }
+            runEnd = owner;
+            continue;
+        }
         char name[32];
         if (owner == 0)
             std::snprintf(name, sizeof name, "none");
         else
             std::snprintf(name, sizeof name, "%d%s", owner, IsStranger(report, owner) ? "*" : "");
-        AppendLine(out, "%-8s %8ld %7.1f%% %14ld", name, share.cells, Percent(share.cells, report.cells),
-                   share.landingSites);
+        AppendLine(out, "%-8s %8ld %7.1f%% %8ld %8ld %14ld", name, share.cells, Percent(share.cells, report.cells),
+                   share.landCells, share.waterCells, share.landingSites);
     }
+    endRun();
+    if (!idle.empty()) AppendLine(out, "Players with no cells: %s", idle.c_str());
     const bool strangers = std::any_of(report.owners.begin(), report.owners.end(),
                                        [&](const auto& entry) { return IsStranger(report, entry.first); });
     if (strangers) AppendLine(out, "%s", "(* an owner that is not one of the map's players)");
+    AppendLine(out, "%s", "");
+    if (report.sitesOnWater.empty()) {
+        AppendLine(out, "%s", "Landing sites on water: none");
+    } else {
+        AppendLine(out, "Landing sites on water: %zu", report.sitesOnWater.size());
+        for (const SiteOnWater& site : report.sitesOnWater) {
+            AppendLine(out, "  %d,%d (cell %zu, height %d, owner %d)", site.x, site.y, site.cell, site.height,
+                       site.owner);
+        }
+    }
     AppendLine(out, "%s", "");
     AppendLine(out, "%-8s %8s %8s", "Height", "Cells", "Share");
     long most = 0;

@@ -5,12 +5,22 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "map/map_file.h"
 
 struct OwnerShare {
     long cells = 0;
+    long landCells = 0;   // height 1 or more
+    long waterCells = 0;  // height 0 or less
     long landingSites = 0;
+};
+
+struct SiteOnWater {
+    int x, y;
+    size_t cell;
+    int height;
+    int owner;
 };
 
 struct MapReport {
@@ -24,6 +34,7 @@ struct MapReport {
     // Every level the editor makes (-3 .. 5), and any other height found.
     std::map<int, long> heights;
     long steepSlopes = 0;  // neighbouring pairs more than one level apart
+    std::vector<SiteOnWater> sitesOnWater;  // in cell order
 };
 
 MapReport MakeReport(const ParsedMap& map);

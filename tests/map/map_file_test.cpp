@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -138,6 +139,30 @@ TEST(MapText, AcceptedLayouts) {
         map.cells = parsed.cells;
         EXPECT_EQ(Text(map), c.canonical) << c.name;
         EXPECT_EQ(parsed.landingSiteCount, c.landingSites) << c.name;
+    }
+}
+
+// Landing-site fields other than 0 and 1 still load as sites; the reader
+// notes each with its line and, when it has at most nine digits, its value.
+TEST(MapText, NotesLandingValuesOtherThanZeroAndOne) {
+    const std::string text =
+        "4 4 1\n0 0 1\n0 0 2\n0 0 -1\n0 0 +01\n0 0 -0\n0 0 4294967297\n0 0 000000000123456789\n0 0 00\n";
+    ParsedMap parsed;
+    std::string error;
+    ASSERT_TRUE(ParseMapText(text.data(), text.size(), parsed, error)) << error;
+    EXPECT_EQ(parsed.landingSiteCount, 6);
+    struct Expected { size_t cell; long line; bool exact; int32_t value; };
+    const Expected expected[] = {{1, 3, true, 2}, {2, 4, true, -1}, {5, 7, false, 0}, {6, 8, true, 123456789}};
+    ASSERT_EQ(parsed.oddLandingValues.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const OddLandingValue& odd = parsed.oddLandingValues[i];
+        EXPECT_EQ(odd.cell, expected[i].cell) << i;
+        EXPECT_EQ(odd.line, expected[i].line) << i;
+        EXPECT_EQ(odd.exact, expected[i].exact) << i;
+        if (expected[i].exact) {
+            EXPECT_EQ(odd.value, expected[i].value) << i;
+        }
+        EXPECT_TRUE(parsed.cells[odd.cell].landingSite) << i;
     }
 }
 

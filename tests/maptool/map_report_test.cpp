@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "map_fixture.h"
 #include "maptool/map_report.h"
@@ -30,6 +31,17 @@ TEST(MapReport, CountsOwnersLandingSitesHeightsAndSteepPairs) {
     EXPECT_EQ(report.owners.at(0).cells, 12);
     EXPECT_EQ(report.owners.at(1).cells, 3);
     EXPECT_EQ(report.owners.at(1).landingSites, 2);
+    EXPECT_EQ(report.owners.at(1).landCells, 2);
+    EXPECT_EQ(report.owners.at(1).waterCells, 1);
+    EXPECT_EQ(report.owners.at(0).landCells, 1);  // the height 9
+    EXPECT_EQ(report.owners.at(0).waterCells, 11);
+    EXPECT_EQ(report.owners.at(7).waterCells, 1);
+    ASSERT_EQ(report.sitesOnWater.size(), 1u);
+    EXPECT_EQ(report.sitesOnWater[0].x, 4);
+    EXPECT_EQ(report.sitesOnWater[0].y, 0);
+    EXPECT_EQ(report.sitesOnWater[0].cell, 4u);
+    EXPECT_EQ(report.sitesOnWater[0].height, 0);
+    EXPECT_EQ(report.sitesOnWater[0].owner, 1);
     EXPECT_EQ(report.owners.at(2).cells, 0);
     EXPECT_EQ(report.owners.at(7).cells, 1);
     ASSERT_EQ(report.heights.size(), 10u);  // -3 .. 5 and 9
@@ -43,6 +55,31 @@ TEST(MapReport, CountsOwnersLandingSitesHeightsAndSteepPairs) {
     const std::string text = FormatReport(report, "x.map");
     EXPECT_NE(text.find("7*"), std::string::npos) << text;
     EXPECT_NE(text.find("Neighbouring pairs more than one level apart: 14\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nPlayers with no cells: 2\n"), std::string::npos) << text;
+    const std::string owners = text.substr(text.find("Owner"), text.find("Height") - text.find("Owner"));
+    EXPECT_EQ(owners.find("\n2 "), std::string::npos) << "player 2 has a row of its own:\n" << text;
+    EXPECT_NE(text.find("Landing sites on water: 1\n  4,0 (cell 4, height 0, owner 1)\n"), std::string::npos) << text;
+}
+
+TEST(MapReport, PlayersWithoutCellsShareOneLineAsRuns) {
+    struct Case { std::vector<int> owners; const char* line; };
+    const Case cases[] = {
+        {{1, 5, 32}, "Players with no cells: 2-4, 6-31\n"},
+        {{2, 3, 31}, "Players with no cells: 1, 4-30, 32\n"},
+        {{0}, "Players with no cells: 1-32\n"},
+    };
+    for (const Case& c : cases) {
+        ParsedMap map = FlatMap(8, 8);
+        map.players = 32;
+        for (size_t i = 0; i < c.owners.size(); ++i) map.cells[i].owner = int16_t(c.owners[i]);
+        const std::string text = FormatReport(MakeReport(map), "x.map");
+        EXPECT_NE(text.find(c.line), std::string::npos) << text;
+    }
+    // Every player holding a cell: no such line.
+    ParsedMap full = FlatMap(8, 8);
+    full.players = 32;
+    for (int k = 0; k < 32; ++k) full.cells[size_t(k)].owner = int16_t(k + 1);
+    EXPECT_EQ(FormatReport(MakeReport(full), "x.map").find("no cells"), std::string::npos);
 }
 
 }  // namespace

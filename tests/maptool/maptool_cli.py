@@ -4,6 +4,7 @@ its pictures, including the largest maps the format allows.
 Usage: maptool_cli.py MAPTOOL ASSETS
 """
 import hashlib
+import json
 import os
 import random
 import resource
@@ -173,6 +174,14 @@ SMALL_STEEP = [
 ]
 
 
+# Its faults as check reports them: the cells' own faults in cell order, then
+# the steep pairs.
+SMALL_FAULTS = [
+    "1,3 (cell 5) has owner 5, outside 0..2",
+    "2,2 (cell 6) has height 7, outside -3..5",
+] + SMALL_STEEP
+
+
 def test_command_line():
     helped = run("--help")
     check(helped.code == 0 and helped.out.startswith("Usage: maptool") and helped.err == "", f"--help: {helped}")
@@ -211,12 +220,14 @@ def test_info():
         "Players: 2",
         "Landing sites: 2",
         "",
-        "Owner       Cells    Share  Landing sites",
-        "none            3    37.5%              0",
-        "1               3    37.5%              1",
-        "2               1    12.5%              1",
-        "5*              1    12.5%              0",
+        "Owner       Cells    Share     Land    Water  Landing sites",
+        "none            3    37.5%        1        2              0",
+        "1               3    37.5%        3        0              1",
+        "2               1    12.5%        1        0              1",
+        "5*              1    12.5%        0        1              0",
         "(* an owner that is not one of the map's players)",
+        "",
+        "Landing sites on water: none",
         "",
         "Height      Cells    Share",
         "-3              0     0.0%",
@@ -266,7 +277,12 @@ def test_check():
          ["line 3: the owner of cell 1 of 4 is not a number"]),
         ("file ends in the cells", write_text("cut.map", "4 2 1\n0 0 0\n0 0"),
          ["line 3: the file ends before the landing site of cell 1 of 4"]),
-        ("steep slopes", write_map("steep.map", 4, 4, 2, SMALL_CELLS), SMALL_STEEP),
+        ("heights, owners and steep slopes", write_map("steep.map", 4, 4, 2, SMALL_CELLS), SMALL_FAULTS),
+        ("landing-site values", write_text("landing.map", "4 2 1\n0 0 2\n0 0 1\n1 0 -1\n0 0 012345678901\n"), [
+            "0,0 (cell 0) has landing-site value 2 (line 2), not 0 or 1",
+            "2,0 (cell 2) has landing-site value -1 (line 4), not 0 or 1",
+            "3,1 (cell 3) has a landing-site value of ten digits or more (line 5), not 0 or 1",
+        ]),
         ("steep slopes across the seam", seam, [
             "0,0 (cell 0, height 0) and its neighbour 7,1 (cell 7, height 2) are 2 levels apart",
             "0,0 (cell 0, height 0) and its neighbour 6,0 (cell 6, height 2) are 2 levels apart",
@@ -280,6 +296,145 @@ def test_check():
                            (l if l.startswith(file_name) else f"{file_name}: {l}" for l in lines))
         check(result.code == 1 and result.out == expected,
               f"check, {what}: expected exit 1 and\n{expected}got {result}")
+
+    # Several files: every fault of each, in the order given; clean files are silent.
+    steep = path("steep.map")
+    result = run("check", clean, steep, missing, clean)
+    expected = "".join(f"{steep}: {line}\n" for line in SMALL_FAULTS) + \
+        f"{missing}: Cannot open the file: No such file or directory\n"
+    check(result.code == 1 and result.out == expected, f"check of several files: expected\n{expected}got {result}")
+    result = run("check", clean, clean)
+    check(result.code == 0 and result.out == "" and result.err == "", f"check of clean files: {result}")
+    for args in (["check"], ["check", "-", clean, "-"]):
+        result = run(*args)
+        check(result.code == 2 and result.out == "" and result.err.startswith("maptool: "), f"{args}: {result}")
+
+# 16 x 2 of land (one row pair) with sites at columns 0 and 14: one step
+# apart round the seam; columns 7 and 15 are as near to one as to the other.
+SEAM_CELLS = [(1, 1 if x == 0 else 2 if x == 14 else 0, int(x in (0, 14))) for x in range(16)]
+
+
+def test_balance():
+    seam = write_map("seam.map", 16, 2, 2, SEAM_CELLS)
+    result = run("balance", seam)
+    expected = "\n".join([
+        f"File: {seam}",
+        "Radius: 6",
+        "Landing sites: 2",
+        "",
+        "Position      Owner  Local land  Territory  Nearest opponent",
+        "0,0               1          16          7                 1",
+        "14,0              2          16          7                 1",
+        "",
+        "Local-land ratio (min / max):       1.0000",
+        "Territory fairness (Jain's index):  1.0000",
+        "Opponent ratio (min / median):      1.0000",
+    ]) + "\n"
+    check(result.code == 0 and result.err == "", f"balance: {result}")
+    if result.out != expected:
+        raise Failure("balance printed\n" + result.out + "instead of\n" + expected)
+
+    result = run("balance", seam, "--json", "--radius=1")
+    check(result.code == 0 and result.err == "", f"balance --json: {result}")
+    report = json.loads(result.out)
+    check(report == {
+        "radius": 1,
+        "sites": [{"x": 0, "y": 0, "owner": 1, "localLand": 5, "territory": 7, "nearestOpponent": 1},
+                  {"x": 14, "y": 0, "owner": 2, "localLand": 5, "territory": 7, "nearestOpponent": 1}],
+        "localLandRatio": 1.0, "territoryJain": 1.0, "opponentRatio": 1.0}, f"balance --json: {report}")
+
+    # One site read from standard input: its row, and nothing to compare.
+    lone = write_map("lone.map", 4, 2, 1, [(1, 1, 1), (0, 0, 0), (1, 0, 0), (1, 0, 0)])
+    with open(lone) as f:
+        child = subprocess.run([TOOL, "balance", "-"], stdin=f, capture_output=True, text=True, cwd=WORK)
+    check(child.returncode == 0 and child.stdout.startswith("File: standard input\n") and
+          child.stdout.endswith("0,0               1           3          3                 -\n\n"
+                                "Fewer than two landing sites: nothing to compare.\n"), f"balance -: {child}")
+    report = json.loads(run("balance", lone, "--json").out)
+    check(report["sites"][0]["nearestOpponent"] is None and report["localLandRatio"] is None and
+          report["territoryJain"] is None and report["opponentRatio"] is None, f"one site as JSON: {report}")
+    empty = json.loads(run("balance", write_map("empty.map", 2, 2, 0, [(0, 0, 0)] * 2), "--json").out)
+    check(empty["sites"] == [] and empty["opponentRatio"] is None, f"no site as JSON: {empty}")
+
+    result = run("balance", seam, "--picture", "seam.png", "--assets", ASSETS)
+    check(result.code == 0 and result.out.startswith(f"File: {seam}\n"), f"balance --picture: {result}")
+    check_picture(path("seam.png"), 16 * 32, 32 + 16)
+
+    before = listing()
+    failures = [
+        (["balance"], 2), (["balance", seam, seam], 2), (["balance", seam, "--radius", "-1"], 2),
+        (["balance", seam, "--radius", "65536"], 2), (["balance", seam, "--radius", "six"], 2),
+        (["balance", seam, "--picture", "out.map"], 2), (["balance", seam, "--picture", seam], 2),
+        (["balance", seam, "--assets", ASSETS], 2), (["balance", path("missing.map")], 1),
+        (["balance", seam, "--picture", "nowhere/out.png"], 3),
+        (["balance", seam, "--picture", "out.png", "--assets", "/nonexistent"], 3),
+    ]
+    for args, code in failures:
+        result = run(*args)
+        check(result.code == code and result.out == "" and result.err.startswith("maptool: ") and
+              result.err.count("\n") <= 2, f"{args}: expected exit {code}, got {result}")
+    check(listing() == before, f"failed balance runs left files: {listing()}")
+
+
+def test_generate():
+    wrong = [
+        ["generate"], ["generate", "a.map"], ["generate", "a.map", "--players", "2"],
+        ["generate", "a.map", "--size", "64x64"], ["generate", "a.map", "b.map", "--size", "64x64", "--players", "2"],
+        ["generate", "-", "--size", "64x64", "--players", "2"],
+    ] + [["generate", "a.map", "--size", size, "--players", "2"]
+         for size in ("63x64", "64x63", "0x64", "64x0", "256x512", "64", "64x", "x64", "64x64x2", "-64x64", "64X64")] \
+      + [["generate", "a.map", "--size", "64x64", "--players", p] for p in ("33", "-1", "two", "")] \
+      + [["generate", "a.map", "--size", "64x64", "--players", "2", "--water", w] for w in ("101", "-1", "40%")] \
+      + [["generate", "a.map", "--size", "64x64", "--players", "2", "--seed", s] for s in ("-1", "4294967296", "1e3")]
+    for args in wrong:
+        result = run(*args)
+        check(result.code == 2 and result.out == "" and result.err.startswith("maptool: ") and
+              result.err.count("\n") == 2, f"{args}: {result}")
+    check(listing() == [], f"refused command lines wrote {listing()}")
+
+    result = run("generate", "gen.map", "--size", "64x64", "--players", "4", "--seed", "5")
+    check(result.code == 0 and result.err == "" and result.out == "gen.map: 64x64, 4 players, seed 5, water 40.0%\n",
+          f"generate: {result}")
+    again = run("generate", "again.map", "--seed", "5", "--players", "4", "--water", "40", "--size", "64x64")
+    check(again.code == 0 and read_bytes(path("again.map")) == read_bytes(path("gen.map")),
+          "the same arguments made different files")
+    checked = run("check", "gen.map")
+    check(checked.code == 0 and checked.out == "", f"check of a generated map: {checked}")
+    report = json.loads(run("balance", "gen.map", "--json").out)
+    check(len(report["sites"]) == 4 and report["localLandRatio"] >= 0.9 and report["territoryJain"] >= 0.95 and
+          report["opponentRatio"] >= 0.8, f"a generated map is unfair: {report}")
+
+    # Without --seed the chosen seed is printed, and makes the same map again.
+    chosen = run("generate", "chosen.map", "--size", "32x16", "--players", "2", "--water", "25")
+    words = chosen.out.split()
+    check(chosen.code == 0 and len(words) == 8 and words[4] == "seed", f"generate without a seed: {chosen}")
+    repeat = run("generate", "repeat.map", "--size", "32x16", "--players", "2", "--water", "25", "--seed",
+                 words[5].rstrip(","))
+    check(repeat.code == 0 and read_bytes(path("repeat.map")) == read_bytes(path("chosen.map")),
+          f"seed {words[5]} did not make the same map again")
+
+    # The largest map, 32 players, replacing an earlier file.
+    result = run("generate", "gen.map", "--size", "256x510", "--players", "32", "--seed", "1", "--water", "30")
+    check(result.code == 0 and result.out == "gen.map: 256x510, 32 players, seed 1, water 30.0%\n",
+          f"generate 256x510: {result}")
+    print(f"  generate 256x510, 32 players: {result.seconds:.2f} s")
+    check(read_bytes(path("gen.map")).startswith(b"256 510 32\n"), "the larger map did not replace the first")
+
+    # Refusals and failed writes leave an existing file as it was and no other file.
+    old = write_text("old.map", "the old map")
+    before = listing()
+    for args, code, reason in [
+        (["--size", "16x16", "--players", "8"], 1, "cannot place 8 landing sites fairly on 16x16 with 40% water"),
+        (["--size", "64x64", "--players", "3", "--water", "100"], 1, "has 0 land cells, too few for 3 landing sites"),
+    ]:
+        result = run("generate", old, *args)
+        check(result.code == code and result.out == "" and result.err.startswith("maptool: ") and
+              reason in result.err and result.err.count("\n") == 1, f"generate {args}: {result}")
+        check(read_bytes(old) == b"the old map", f"generate {args} changed the old file")
+    result = run("generate", "nowhere/new.map", "--size", "8x8", "--players", "2")
+    check(result.code == 3 and result.out == "" and result.err.startswith("maptool: nowhere/new.map: "),
+          f"generate into a missing folder: {result}")
+    check(listing() == before, f"failed generate runs left files: {listing()}")
 
 
 def test_render():
@@ -393,13 +548,14 @@ def test_interrupts_and_lost_output():
     piped = subprocess.run([TOOL, "info", "-"], input=text, capture_output=True, cwd=WORK)
     check(piped.returncode == 0 and piped.stdout.decode().startswith("File: standard input\n"),
           f"info - : {piped.returncode} {piped.stdout!r} {piped.stderr!r}")
+    from_file = run("check", "steep.map")
     os.mkfifo(path("pipe.map"))
     reader = subprocess.Popen([TOOL, "check", "pipe.map"], cwd=WORK, stdout=subprocess.PIPE)
     with open(path("pipe.map"), "wb") as pipe:
         pipe.write(text)
     out, _ = reader.communicate(timeout=30)
-    check(reader.returncode == 1 and out.decode().count("\n") == len(SMALL_STEEP),
-          f"check of a pipe: exit {reader.returncode}, {out!r}")
+    check(reader.returncode == 1 and out.decode() == from_file.out.replace("steep.map", "pipe.map"),
+          f"check of a pipe: exit {reader.returncode}, {out!r}, from the file {from_file}")
 
 
 def main():
@@ -407,8 +563,8 @@ def main():
     if len(sys.argv) != 3:
         sys.exit("usage: maptool_cli.py MAPTOOL ASSETS")
     TOOL, ASSETS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    tests = [test_command_line, test_info, test_check, test_render, test_largest_maps,
-             test_interrupts_and_lost_output]
+    tests = [test_command_line, test_info, test_check, test_balance, test_generate, test_render,
+             test_largest_maps, test_interrupts_and_lost_output]
     failed = 0
     started = time.monotonic()
     for test in tests:

@@ -1,0 +1,82 @@
+// The costs of fair random maps: measuring a map's landing sites (balance)
+// and generating maps of the sizes map makers ask for most, side by side.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include "maptool/fairness.h"
+#include "maptool/map_generator.h"
+#include "maptool/overview_picture.h"
+
+namespace {
+
+GenerateRequest Request(int width, int height, int players) {
+    GenerateRequest request;
+    request.width = width;
+    request.height = height;
+    request.players = players;
+    request.seed = 1;
+    request.waterPercent = 40;
+    return request;
+}
+
+// args: width, height, players
+void BM_Generate(benchmark::State& state) {
+    const GenerateRequest request = Request(int(state.range(0)), int(state.range(1)), int(state.range(2)));
+    for (auto _ : state) {
+        GeneratedMap map;
+        std::string why;
+        if (!GenerateMap(request, map, why)) {
+            state.SkipWithError(why.c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(map.map.cells.data());
+    }
+}
+BENCHMARK(BM_Generate)->Args({64, 64, 4})->Args({128, 128, 8})->Args({256, 510, 32})->Unit(benchmark::kMillisecond);
+
+// The measures alone on a generated map. args: width, height, players
+void BM_Balance(benchmark::State& state) {
+    GeneratedMap map;
+    std::string why;
+    if (!GenerateMap(Request(int(state.range(0)), int(state.range(1)), int(state.range(2))), map, why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        const Fairness fairness = MeasureFairness(map.grid, map.map.cells, defaultFairnessRadius);
+        benchmark::DoNotOptimize(fairness.sites.data());
+    }
+}
+BENCHMARK(BM_Balance)->Args({64, 64, 4})->Args({256, 510, 32})->Unit(benchmark::kMillisecond);
+
+// The overview picture's pixels of the largest map, territories tinted.
+void BM_OverviewPixels(benchmark::State& state) {
+    GeneratedMap map;
+    std::string why;
+    if (!GenerateMap(Request(256, 510, 32), map, why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    ParsedMap parsed;
+    parsed.width = map.grid.width;
+    parsed.height = map.grid.height;
+    parsed.players = map.map.playerCount;
+    parsed.cells = map.map.cells;
+    OverviewMarks marks;
+    marks.tint.assign(parsed.cells.size(), 0);
+    for (size_t cell = 0; cell < parsed.cells.size(); ++cell) {
+        const int32_t site = map.fairness.territoryOf[cell];
+        if (site >= 0) marks.tint[cell] = map.fairness.sites[size_t(site)].owner;
+    }
+    for (const SiteFairness& site : map.fairness.sites) marks.sites.push_back(site.cell);
+    int colours[playerColourCount][3] = {};
+    for (auto _ : state) {
+        const std::vector<uint8_t> pixels = DrawOverview(parsed, marks, colours);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+}
+BENCHMARK(BM_OverviewPixels)->Unit(benchmark::kMillisecond);
+
+}  // namespace
