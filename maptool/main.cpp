@@ -16,6 +16,8 @@ const Subcommand* const subcommands[] = {
     &infoCommand,
     &checkCommand,
     &renderCommand,
+    &heightsCommand,
+    &diffCommand,
 };
 
 const char summary[] =

@@ -16,3 +16,5 @@ struct Subcommand {
 extern const Subcommand infoCommand;
 extern const Subcommand checkCommand;
 extern const Subcommand renderCommand;
+extern const Subcommand heightsCommand;
+extern const Subcommand diffCommand;
