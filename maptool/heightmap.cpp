@@ -50,7 +50,8 @@ bool WriteHeightmap(const ParsedMap& map, const char* fileName, long& clamped, s
 bool ImportHeightmap(const char* fileName, int players, ImportedHeights& out, std::string& error) {
     const PictureSizeCheck fitsAMap = [](uint32_t width, uint32_t height, std::string& why) {
         if (width % 2 != 0) {
-            why = "the picture is " + std::to_string(width) + " pixels wide: a map needs an even width";
+            why = "the picture is " + std::to_string(width) + (width == 1 ? " pixel" : " pixels") +
+                  " wide: a map needs an even width";
             return false;
         }
         if (!IsValidMapSize(long(width), 2 * long(height))) {
