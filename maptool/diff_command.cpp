@@ -1,6 +1,8 @@
 // maptool diff: what changed from one map to another, for reviews of maps
 // kept in version control.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "map/map_file.h"
 #include "maptool/command_line.h"
@@ -12,7 +14,7 @@ namespace {
 // Statuses as diff(1) has them: a difference is a result, not an error.
 constexpr int exitSame = 0;
 constexpr int exitDiffer = 1;
-constexpr int exitUnreadable = 3;
+constexpr int exitUnreadable = 3;  // the same status as exitNoOutput
 
 // How many changed cells are listed unless --limit says otherwise.
 constexpr long defaultLimit = 1000;
@@ -43,6 +45,13 @@ int RunDiff(const std::vector<std::string>& given) {
         const size_t listed = std::min(diff.changes.size(), size_t(limit));
         for (size_t i = 0; i < listed; ++i) std::printf("%s\n", FormatCellChange(grid, diff.changes[i]).c_str());
         std::fputs(FormatDiffSummary(grid, diff, listed, limit).c_str(), stdout);
+    }
+    // A list that never reached its reader must not read as "the maps differ".
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        ReportError(std::string("cannot write the output: ") + std::strerror(errno ? errno : EIO));
+        std::clearerr(stdout);  // said once, here
+        return exitNoOutput;
     }
     return Differ(diff) ? exitDiffer : exitSame;
 }
