@@ -7,6 +7,8 @@
 #include "map/map_file.h"
 #include "maptool/command_line.h"
 #include "maptool/map_diff.h"
+#include "maptool/overview_picture.h"
+#include "maptool/picture_name.h"
 #include "maptool/subcommands.h"
 
 namespace {
@@ -22,8 +24,15 @@ constexpr long defaultLimit = 1000;
 int RunDiff(const std::vector<std::string>& given) {
     Arguments args;
     std::string error;
-    if (!ParseArguments(given, {{"--limit", true}}, args, error)) return UsageError(error);
+    if (!ParseArguments(given, {{"--limit", true}, {"--picture", true}, {"--assets", true}}, args, error))
+        return UsageError(error);
     if (args.words.size() != 2) return UsageError("diff needs two map files");
+    const bool picture = HasOption(args, "--picture");
+    const std::string pictureName = OptionValue(args, "--picture");
+    if (HasOption(args, "--assets") && !picture) return UsageError("--assets is for the colours of --picture");
+    for (const std::string& mapName : args.words) {
+        if (picture && !IsFitPictureName(mapName, pictureName, error)) return UsageError(error);
+    }
     long limit = defaultLimit;
     if (HasOption(args, "--limit") && !ParseWholeNumber(OptionValue(args, "--limit"), 0, maxCellCount, limit))
         return UsageError("--limit needs a whole number from 0 to " + std::to_string(maxCellCount) + ": " +
@@ -35,6 +44,11 @@ int RunDiff(const std::vector<std::string>& given) {
             ReportError(DisplayName(args.words[i]) + ": " + error);
             return exitUnreadable;
         }
+    }
+    int colours[playerColourCount][3];
+    if (picture && !ReadOverviewColours(OptionValue(args, "--assets", MAPTOOL_ASSET_DIR).c_str(), colours, error)) {
+        ReportError(error);
+        return exitUnreadable;
     }
     const ParsedMap& before = maps[0];
     const ParsedMap& after = maps[1];
@@ -53,20 +67,28 @@ int RunDiff(const std::vector<std::string>& given) {
         std::clearerr(stdout);  // said once, here
         return exitNoOutput;
     }
+    if (picture && !WriteOverviewPicture(after, MarksOfDiff(diff, after), colours, pictureName.c_str(), error)) {
+        ReportError(pictureName + ": " + error);
+        return exitNoOutput;
+    }
     return Differ(diff) ? exitDiffer : exitSame;
 }
 
 }  // namespace
 
 extern const Subcommand diffCommand = {
-    "diff", "A.map B.map [--limit N]",
+    "diff", "A.map B.map [--limit N] [--picture OUT.png [--assets DIR]]",
     "what changed from map A to map B: a different size or number of\n"
     "players on one line; when the sizes match, a line per changed\n"
     "cell, \"x,y (cell i): height a -> b, owner c -> d, landing e -> f\"\n"
     "with only the fields that changed, then the count by field and the\n"
     "smallest box of grid positions holding the changes (it may wrap\n"
     "across the seam); status 0 the same, 1 different, 3 a file cannot\n"
-    "be read\n"
+    "be read or the picture cannot be made\n"
     "  --limit    how many changed cells are listed (default 1000); the\n"
-    "             summary says how many more there are",
+    "             summary says how many more there are\n"
+    "  --picture  writes an overview of map B, a block per cell shaded by\n"
+    "             height and tinted by owner, its landing sites marked and\n"
+    "             the changed cells outlined\n"
+    "  --assets   the folder of the player colours (default: the build's)",
     RunDiff};

@@ -1,17 +1,25 @@
 // maptool heights: a map's heights out to a greyscale picture, and a
 // picture in as a new map, for sketching terrain in an image editor.
+#include <strings.h>
+
 #include <cstdio>
 
 #include "map/map_file.h"
 #include "maptool/command_line.h"
-#include "maptool/file_names.h"
 #include "maptool/heightmap.h"
+#include "maptool/picture_name.h"
 #include "maptool/subcommands.h"
 
 namespace {
 
 // As many as the editor's N command allows.
 constexpr long maxPlayers = 32;
+
+// The map's text written under a picture's name would replace a picture,
+// perhaps the very sketch being imported.
+bool NamesAPicture(const std::string& name) {
+    return name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".png") == 0;
+}
 
 int RunExport(const std::vector<std::string>& given) {
     Arguments args;
@@ -20,8 +28,7 @@ int RunExport(const std::vector<std::string>& given) {
     if (args.words.size() != 2) return UsageError("heights export needs a map file and a picture file");
     const std::string& mapName = args.words[0];
     const std::string& pictureName = args.words[1];
-    if (!EndsWithPng(pictureName)) return UsageError("the picture's name must end in .png: " + pictureName);
-    if (SameFile(mapName, pictureName)) return UsageError("the picture would replace the map: " + pictureName);
+    if (!IsFitPictureName(mapName, pictureName, error)) return UsageError(error);
 
     ParsedMap map;
     if (!ReadMapFile(InputPath(mapName), FileKinds::Any, map, error)) {
@@ -52,9 +59,7 @@ int RunImport(const std::vector<std::string>& given) {
     if (HasOption(args, "--players") && !ParseWholeNumber(OptionValue(args, "--players"), 0, maxPlayers, players))
         return UsageError("--players needs a whole number from 0 to " + std::to_string(maxPlayers) + ": " +
                           OptionValue(args, "--players"));
-    // The map's text must not land on a picture, the input's above all.
-    if (EndsWithPng(mapName)) return UsageError("the map's name must not end in .png: " + mapName);
-    if (SameFile(pictureName, mapName)) return UsageError("the map would replace the picture: " + mapName);
+    if (NamesAPicture(mapName)) return UsageError("the map's name must not end in .png: " + mapName);
 
     ImportedHeights imported;
     if (!ImportHeightmap(InputPath(pictureName), int(players), imported, error)) {

@@ -114,3 +114,13 @@ std::string FormatDiffSummary(GridSize grid, const MapDiff& diff, size_t listed,
             Count(size_t(box.lastRow - box.firstRow + 1), "row") + ")\n";
     return text;
 }
+
+OverviewMarks MarksOfDiff(const MapDiff& diff, const ParsedMap& after) {
+    OverviewMarks marks;
+    for (size_t i = 0; i < after.cells.size(); ++i) {
+        marks.tint.push_back(after.cells[i].owner);
+        if (after.cells[i].landingSite) marks.sites.push_back(i);
+    }
+    for (const CellChange& change : diff.changes) marks.outlined.push_back(change.cell);
+    return marks;
+}

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "map/map_file.h"
+#include "maptool/overview_picture.h"
 
 struct CellChange {
     size_t cell;
@@ -48,3 +49,7 @@ std::string FormatCellChange(GridSize grid, const CellChange& change);
 // how many changes were left out of the list when `listed` is fewer than
 // all of them (`limit` being the --limit in force). Needs a change.
 std::string FormatDiffSummary(GridSize grid, const MapDiff& diff, size_t listed, long limit);
+
+// What the overview of map B shows: each cell tinted by its owner, its
+// landing sites, and the changed cells outlined (none when the sizes differ).
+OverviewMarks MarksOfDiff(const MapDiff& diff, const ParsedMap& after);

@@ -1,7 +1,7 @@
 """Runs `maptool heights` and `maptool diff` as a user does: their output,
 their exit statuses, and the files they write or leave alone.
 
-Usage: heights_diff_cli.py MAPTOOL
+Usage: heights_diff_cli.py MAPTOOL ASSETS
 """
 import os
 import shutil
@@ -13,9 +13,10 @@ import time
 import zlib
 
 import maptool_cli as cli
-from maptool_cli import Failure, check, listing, path, read_bytes, run, write_map, write_text
+from maptool_cli import check, listing, path, position, read_bytes, run, write_map, write_text
 
 LEVEL_GREYS = [0, 32, 64, 96, 128, 159, 191, 223, 255]
+ASSETS = ""
 
 
 def chunk(kind, data):
@@ -36,11 +37,12 @@ def write_png(name, width, height, colour, depth, samples, extra=b""):
     return path(name)
 
 
-def grey_pixels(file_name):
-    """The pixels of an 8-bit greyscale PNG, undoing any of the five row filters."""
+def png_rows(file_name):
+    """The rows of an 8-bit grey or RGB PNG as lists of bytes, any of the five row filters undone."""
     png = cli.read_png(file_name)
-    check((png.depth, png.colour, png.interlace) == (8, 0, 0),
+    check(png.depth == 8 and png.colour in (0, 2) and png.interlace == 0,
           f"{file_name}: depth {png.depth}, colour type {png.colour}, interlace {png.interlace}")
+    step = 1 if png.colour == 0 else 3
     with open(file_name, "rb") as f:
         data = f.read()
     stream, at = b"", 8
@@ -50,25 +52,32 @@ def grey_pixels(file_name):
             stream += data[at + 8:at + 8 + length]
         at += 12 + length
     raw = zlib.decompress(stream)
-    pixels, previous = [], [0] * png.width
+    size = png.width * step
+    rows, previous = [], [0] * size
     for y in range(png.height):
-        kind, row = raw[y * (png.width + 1)], list(raw[y * (png.width + 1) + 1:(y + 1) * (png.width + 1)])
-        for x in range(png.width):
-            a = row[x - 1] if x else 0
-            b, c = previous[x], previous[x - 1] if x else 0
+        kind, row = raw[y * (size + 1)], list(raw[y * (size + 1) + 1:(y + 1) * (size + 1)])
+        for i in range(size):
+            a = row[i - step] if i >= step else 0
+            b, c = previous[i], previous[i - step] if i >= step else 0
             if kind == 1:
-                row[x] = (row[x] + a) & 255
+                row[i] = (row[i] + a) & 255
             elif kind == 2:
-                row[x] = (row[x] + b) & 255
+                row[i] = (row[i] + b) & 255
             elif kind == 3:
-                row[x] = (row[x] + (a + b) // 2) & 255
+                row[i] = (row[i] + (a + b) // 2) & 255
             elif kind == 4:
                 p = a + b - c
                 best = min((abs(p - a), 0, a), (abs(p - b), 1, b), (abs(p - c), 2, c))[2]
-                row[x] = (row[x] + best) & 255
-        pixels += row
+                row[i] = (row[i] + best) & 255
+        rows.append(row)
         previous = row
-    return png.width, png.height, pixels
+    return png, rows
+
+
+def grey_pixels(file_name):
+    png, rows = png_rows(file_name)
+    check(png.colour == 0, f"{file_name}: colour type {png.colour}, not grey")
+    return png.width, png.height, [p for row in rows for p in row]
 
 
 def run_with_input(data, *args):
@@ -293,11 +302,71 @@ def test_diff():
           f"diff into a full disk: exit {lost.returncode}, stderr {lost.stderr!r}")
 
 
+def test_diff_picture():
+    width, height = 16, 8
+    # Owners in bands of four columns; landing sites at 5,3 and 10,4, away from the changes.
+    base = [(0, (i % width) // 4, int(i in (21, 42))) for i in range(width * height // 2)]
+    changed = {0, 15, 33, 50}  # 0,0 and 15,1 meet across the seam; 1,5; 2,6
+    after = [(h + 1, o, l) if i in changed else (h, o, l) for i, (h, o, l) in enumerate(base)]
+    a = write_map("a.map", width, height, 4, base)
+    b = write_map("b.map", width, height, 4, after)
+    result = run("diff", a, b, "--picture", "changes.png")  # the build's artwork folder
+    check(result.code == 1 and result.err == "" and result.out.startswith("0,0 (cell 0): height 0 -> 1\n"),
+          f"diff --picture: {result}")
+    plain = run("diff", b, b, "--picture", "plain.png", "--assets", ASSETS)
+    check(plain.code == 0 and plain.out == "" and plain.err == "", f"diff --picture of a map with itself: {plain}")
+
+    png, rows = png_rows(path("changes.png"))
+    plain_png, plain_rows = png_rows(path("plain.png"))
+    block = png.width // width
+    check((png.width, png.height) == (width * block, height // 2 * block + block // 2) and
+          (plain_png.width, plain_png.height) == (png.width, png.height),
+          f"overview sizes {png.width} x {png.height} and {plain_png.width} x {plain_png.height}, block {block}")
+
+    def block_of(cell):
+        x, y = position(cell, width)
+        return {(px, py) for px in range(x * block, (x + 1) * block) for py in range(y * block // 2, y * block // 2 + block)}
+
+    differing = {(x, y) for y in range(png.height) for x in range(png.width)
+                 if rows[y][3 * x:3 * x + 3] != plain_rows[y][3 * x:3 * x + 3]}
+    inside = set().union(*(block_of(cell) for cell in changed))
+    check(differing and differing <= inside, f"{len(differing - inside)} pixels differ outside the changed cells")
+    for cell in changed:
+        check(differing & block_of(cell), f"changed cell {cell} is not outlined")
+
+    # Maps of other sizes: B's overview with nothing outlined.
+    wide = write_map("wide.map", 32, 4, 4, base)
+    resized = run("diff", wide, b, "--picture", "resized.png")
+    check(resized.code == 1 and resized.out == "Header: size 32 x 4 -> 16 x 8\n", f"diff --picture, resized: {resized}")
+    check(png_rows(path("resized.png"))[1] == plain_rows, "the overview of a resized map has outlines")
+
+    expect_usage_errors([
+        ["diff", a, b, "--picture"],
+        ["diff", a, b, "--picture", "changes.map"],
+        ["diff", a, b, "--assets", ASSETS],
+        ["diff", write_map("m.png", width, height, 4, base), b, "--picture", path("m.png")],
+    ])
+    with open(path("old.png"), "wb") as f:
+        f.write(b"the old picture")
+    before = listing()
+    no_colours = run("diff", a, b, "--picture", "old.png", "--assets", "/nonexistent")
+    check(no_colours.code == 3 and no_colours.out == "" and
+          no_colours.err == "maptool: Cannot read the player colours from /nonexistent/PColors.txt\n",
+          f"diff --picture without the colours: {no_colours}")
+    nowhere = run("diff", a, b, "--picture", "nowhere/out.png")
+    check(nowhere.code == 3 and nowhere.out.startswith("0,0 (cell 0)") and
+          nowhere.err == "maptool: nowhere/out.png: Cannot create the file: No such file or directory\n",
+          f"diff --picture into a missing folder: {nowhere}")
+    check(read_bytes(path("old.png")) == b"the old picture" and listing() == before,
+          "a failed diff --picture changed the files")
+
+
 def main():
-    if len(sys.argv) != 2:
-        sys.exit("usage: heights_diff_cli.py MAPTOOL")
-    cli.TOOL = os.path.abspath(sys.argv[1])
-    tests = [test_heights_export, test_heights_import, test_round_trip, test_diff]
+    global ASSETS
+    if len(sys.argv) != 3:
+        sys.exit("usage: heights_diff_cli.py MAPTOOL ASSETS")
+    cli.TOOL, ASSETS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    tests = [test_heights_export, test_heights_import, test_round_trip, test_diff, test_diff_picture]
     failed = 0
     started = time.monotonic()
     for test in tests:
