@@ -39,9 +39,12 @@ void ReadBytes(png_structp png, png_bytep data, size_t length) {
     errno = 0;
     if (std::fread(data, 1, length, reader->file) == length) return;
     reader->inputFault = true;
-    const std::string reason = std::ferror(reader->file) ? Reason("Cannot read the file", errno ? errno : EIO)
-                                                         : std::string("the picture is cut short");
-    std::snprintf(reader->message, sizeof reader->message, "%s", reason.c_str());
+    {
+        // Gone before png_error jumps out, which would skip its destructor.
+        const std::string reason = std::ferror(reader->file) ? Reason("Cannot read the file", errno ? errno : EIO)
+                                                             : std::string("the picture is cut short");
+        std::snprintf(reader->message, sizeof reader->message, "%s", reason.c_str());
+    }
     png_error(png, reader->message);
 }
 
