@@ -1,5 +1,6 @@
 // maptool diff: what changed from one map to another, for reviews of maps
 // kept in version control.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
