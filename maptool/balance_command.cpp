@@ -153,6 +153,6 @@ extern const Subcommand balanceCommand = {
     "  --json     one JSON object instead of the table\n"
     "  --picture  a PNG overview: heights, territories in their owners'\n"
     "             colours, and the sites\n"
-    "  --assets   the artwork folder with the player colours (default: the\n"
-    "             build's)",
+    "  --assets   the artwork folder with the player colours (default:\n"
+    "             maptool's own)",
     RunBalance};

@@ -18,6 +18,8 @@ const Subcommand* const subcommands[] = {
     &renderCommand,
     &balanceCommand,
     &generateCommand,
+    &heightsCommand,
+    &diffCommand,
 };
 
 const char summary[] =
@@ -26,9 +28,12 @@ const char summary[] =
     "pipes or other files that can be read from start to end.\n";
 
 const char statuses[] =
-    "Exit status: 0 done (check: no fault), 1 the map cannot be loaded or has\n"
-    "faults, 2 a wrong command line, 3 the picture cannot be made or the output\n"
-    "cannot be written, 128 + the signal's number when interrupted.\n";
+    "Exit status: 0 done (check: no fault; diff: the maps are the same), 1 a map\n"
+    "cannot be loaded, check found faults, generate cannot place the sites\n"
+    "fairly, heights import cannot use the picture, or diff found differences;\n"
+    "2 a wrong command line; 3 a picture, a map file or the output cannot be\n"
+    "written (diff: also a map that cannot be read); 128 + the signal's number\n"
+    "when interrupted.\n";
 
 // Each line of `text` indented by `indent` spaces.
 std::string Indented(const char* text, int indent) {
@@ -44,17 +49,37 @@ std::string HelpText() {
     std::string text;
     bool first = true;
     for (const Subcommand* s : subcommands) {
-        text += std::string(first ? "Usage: " : "       ") + "maptool " + s->name + " " + s->usage + "\n";
+        // A usage too wide for a terminal goes on under its arguments.
+        std::string line = std::string(first ? "Usage: " : "       ") + "maptool " + s->name + " ";
+        const std::string hanging(line.size(), ' ');
+        std::string usage = s->usage;
+        while (line.size() + usage.size() > 80) {
+            // The last space before the edge outside any [option group].
+            size_t cut = std::string::npos;
+            int depth = 0;
+            for (size_t i = 0; i < usage.size() && line.size() + i <= 80; ++i) {
+                if (usage[i] == '[') ++depth;
+                if (usage[i] == ']') --depth;
+                if (usage[i] == ' ' && depth == 0) cut = i;
+            }
+            if (cut == std::string::npos) break;
+            text += line + usage.substr(0, cut) + "\n";
+            line = hanging;
+            usage = usage.substr(cut + 1);
+        }
+        text += line + usage + "\n";
         first = false;
     }
     text += "       maptool --help\n\n";
     text += summary;
     text += "\n";
+    // Descriptions start in column 10; a longer name stands on its own line.
+    const size_t indent = 10;
     for (const Subcommand* s : subcommands) {
-        const std::string name = s->name;
-        text += "  " + name + std::string(name.size() < 8 ? 8 - name.size() : 1, ' ');
-        const std::string body = Indented(s->description, 10);
-        text += body.substr(10);
+        const std::string name = std::string("  ") + s->name;
+        text += name.size() + 2 <= indent ? name + std::string(indent - name.size(), ' ')
+                                          : name + "\n" + std::string(indent, ' ');
+        text += Indented(s->description, int(indent)).substr(indent);
     }
     text += "\n";
     text += statuses;

@@ -38,7 +38,7 @@ void Release(PngFile* out) {
 
 }  // namespace
 
-PngFile* CreatePng(const char* fileName, int width, int height, std::string& error) {
+PngFile* CreatePng(const char* fileName, int width, int height, std::string& error, PngPixels pixels) {
     if (width <= 0 || height <= 0) {
         error = "The picture would be empty";
         return nullptr;
@@ -67,7 +67,8 @@ PngFile* CreatePng(const char* fileName, int width, int height, std::string& err
     png_set_user_limits(out->png, 0x7fffffff, 0x7fffffff);
     png_set_compression_level(out->png, compressionLevel);
     png_set_filter(out->png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_IHDR(out->png, out->info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
+    png_set_IHDR(out->png, out->info, png_uint_32(width), png_uint_32(height), 8,
+                 pixels == PngPixels::Grey ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(out->png, out->info);
     return out;

@@ -64,5 +64,5 @@ extern const Subcommand renderCommand = {
     "picture\n"
     "  --grid     draws the grid as well\n"
     "  --minimap  draws the editor's minimap of the map instead\n"
-    "  --assets   the editor's artwork folder (default: the installed one)",
+    "  --assets   the editor's artwork folder (default: maptool's own)",
     RunRender};

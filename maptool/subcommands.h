@@ -18,3 +18,5 @@ extern const Subcommand checkCommand;
 extern const Subcommand renderCommand;
 extern const Subcommand balanceCommand;
 extern const Subcommand generateCommand;
+extern const Subcommand heightsCommand;
+extern const Subcommand diffCommand;

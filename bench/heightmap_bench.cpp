@@ -1,0 +1,77 @@
+// The cost of `maptool heights` on the largest map (256 x 510): the export
+// into a PNG file, and the import of a picture with and without much to
+// re-level, alone and with the map file written as the command does.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "map/brushes.h"
+#include "map/map_file.h"
+#include "maptool/heightmap.h"
+
+namespace {
+
+std::string BenchFile(const char* suffix) {
+    return "/tmp/heightmap_bench_" + std::to_string(long(getpid())) + suffix;
+}
+
+// Random levels; smoothed as the editor leaves a map, or left as noise
+// that the import has to re-level almost everywhere.
+ParsedMap LargestMap(bool smoothed) {
+    ParsedMap parsed;
+    parsed.width = 256;
+    parsed.height = 510;
+    parsed.players = 8;
+    std::mt19937 random(42);
+    for (size_t i = 0; i < size_t(parsed.width) * parsed.height / 2; ++i)
+        parsed.cells.emplace_back(int16_t(random() % 9 - 3), int16_t(random() % 9), random() % 50 == 0);
+    if (smoothed) {
+        Map map = MapOf(parsed);
+        RaiseSlopes(map, GridOf(parsed));
+        parsed.cells = map.cells;
+    }
+    return parsed;
+}
+
+void BM_ExportLargest(benchmark::State& state) {
+    const ParsedMap map = LargestMap(true);
+    const std::string picture = BenchFile(".png");
+    std::string error;
+    long clamped = 0;
+    for (auto _ : state) {
+        if (!WriteHeightmap(map, picture.c_str(), clamped, error)) state.SkipWithError(error.c_str());
+    }
+    std::remove(picture.c_str());
+}
+BENCHMARK(BM_ExportLargest)->Unit(benchmark::kMillisecond);
+
+// args: smoothed (1) or noise (0); the map file written (1) or not (0)
+void BM_ImportLargest(benchmark::State& state) {
+    const bool smoothed = state.range(0) != 0;
+    const bool writeMap = state.range(1) != 0;
+    const std::string picture = BenchFile(".png");
+    const std::string mapFile = BenchFile(".map");
+    std::string error;
+    long clamped = 0;
+    if (!WriteHeightmap(LargestMap(smoothed), picture.c_str(), clamped, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    ImportedHeights imported;
+    for (auto _ : state) {
+        if (!ImportHeightmap(picture.c_str(), 8, imported, error) ||
+            (writeMap && !WriteMapFile(imported.map, imported.grid, mapFile.c_str(), error))) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+    }
+    state.SetLabel(std::to_string(imported.relevelled) + " cells re-levelled");
+    std::remove(picture.c_str());
+    std::remove(mapFile.c_str());
+}
+BENCHMARK(BM_ImportLargest)->Args({1, 0})->Args({0, 0})->Args({1, 1})->Args({0, 1})->Unit(benchmark::kMillisecond);
+
+}  // namespace
