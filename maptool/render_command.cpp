@@ -1,26 +1,13 @@
 // maptool render: a map drawn as the editor draws it, into a PNG picture.
-#include <strings.h>
-#include <sys/stat.h>
-
 #include "map/map_file.h"
 #include "maptool/asset_dir.h"
 #include "maptool/command_line.h"
 #include "maptool/headless_drawing.h"
 #include "maptool/picture_file.h"
+#include "maptool/picture_name.h"
 #include "maptool/subcommands.h"
 
 namespace {
-
-bool EndsWithPng(const std::string& name) {
-    return name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".png") == 0;
-}
-
-// Whether both names lead to one existing file.
-bool SameFile(const std::string& a, const std::string& b) {
-    struct stat first, second;
-    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
-}
 
 int RunRender(const std::vector<std::string>& given) {
     Arguments args;
@@ -32,9 +19,7 @@ int RunRender(const std::vector<std::string>& given) {
     const std::string& pictureName = args.words[1];
     const bool grid = HasOption(args, "--grid");
     const bool minimap = HasOption(args, "--minimap");
-    // A slip of the keyboard must not turn a map file into a picture.
-    if (!EndsWithPng(pictureName)) return UsageError("the picture's name must end in .png: " + pictureName);
-    if (SameFile(mapName, pictureName)) return UsageError("the picture would replace the map: " + pictureName);
+    if (!IsFitPictureName(mapName, pictureName, error)) return UsageError(error);
     if (grid && minimap) return UsageError("the minimap has no grid: use --grid or --minimap");
 
     ParsedMap map;
