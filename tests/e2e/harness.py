@@ -3,12 +3,16 @@
 Each test gets its own X server (the server picks a free display) and its own
 working folder holding a copy of the generated artwork.
 """
+import contextlib
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from steps import run_tests  # noqa: E402
 
 WIDTH, HEIGHT = 800, 600
 
@@ -203,16 +207,13 @@ class Editor:
 def main(tests):
     """Runs each test function(x, editor_path, assets) with its own X server."""
     editor, assets = sys.argv[1], sys.argv[2]
-    failed = 0
-    for test in tests:
+
+    @contextlib.contextmanager
+    def own_server():
         x = XServer()
         try:
-            test(x, editor, assets)
-            print(f"PASS {test.__name__}")
-        except Exception as error:  # report every kind of failure, go on with the rest
-            failed += 1
-            print(f"FAIL {test.__name__}: {error}")
+            yield x
         finally:
             x.stop()
-    print(f"{len(tests) - failed} passed, {failed} failed")
-    sys.exit(1 if failed else 0)
+
+    run_tests([(t.__name__, lambda x, t=t: t(x, editor, assets)) for t in tests], own_server)

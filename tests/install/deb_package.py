@@ -12,6 +12,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from steps import run_tests  # noqa: E402
+
 CPACK, BUILD = sys.argv[1], os.path.abspath(sys.argv[2])
 # A 4 x 2 map for 2 players with one raised, claimed landing site.
 TINY_MAP = "4 2 2\n0 0 0\n1 2 1\n0 0 0\n0 1 0\n"
@@ -87,23 +90,14 @@ def check_lintian(deb):
 
 def main():
     top = tempfile.mkdtemp(prefix="mapeditor deb ")
-    failed = 0
     try:
         deb = make_package(os.path.join(top, "out"))
         steps = [("control", lambda: check_control(deb)),
                  ("files", lambda: check_files(deb, os.path.join(top, "root"))),
                  ("lintian", lambda: check_lintian(deb))]
-        for name, step in steps:
-            try:
-                step()
-                print(f"PASS {name}")
-            except Exception as error:  # report every kind of failure, go on with the rest
-                failed += 1
-                print(f"FAIL {name}: {error}")
-        print(f"{len(steps) - failed} passed, {failed} failed")
+        run_tests(steps)
     finally:
         shutil.rmtree(top, ignore_errors=True)
-    sys.exit(1 if failed else 0)
 
 
 if __name__ == "__main__":

@@ -15,6 +15,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from steps import run_tests  # noqa: E402
+
 CMAKE, BUILD = sys.argv[1], os.path.abspath(sys.argv[2])
 APP_ID = "org.example.mapeditor"
 ICON_SIZES = [16, 24, 32, 48, 64, 128, 256]
@@ -187,7 +190,6 @@ def check_launcher_without_display(prefix, work):
 
 def main():
     top = tempfile.mkdtemp(prefix="mapeditor install ")
-    failed = 0
     try:
         prefix = os.path.join(top, "pre fix")
         install(prefix)
@@ -198,17 +200,9 @@ def main():
             ("launcher_without_display", lambda: check_launcher_without_display(prefix, top)),
             ("moved_maptool", lambda: check_moved_maptool(prefix, os.path.join(top, "moved prefix"), top)),
         ]
-        for name, step in steps:
-            try:
-                step()
-                print(f"PASS {name}")
-            except Exception as error:  # report every kind of failure, go on with the rest
-                failed += 1
-                print(f"FAIL {name}: {error}")
-        print(f"{len(steps) - failed} passed, {failed} failed")
+        run_tests(steps)
     finally:
         shutil.rmtree(top, ignore_errors=True)
-    sys.exit(1 if failed else 0)
 
 
 if __name__ == "__main__":

@@ -4,15 +4,13 @@ their exit statuses, and the files they write or leave alone.
 Usage: heights_diff_cli.py MAPTOOL ASSETS
 """
 import os
-import shutil
 import struct
 import subprocess
 import sys
-import tempfile
-import time
 import zlib
 
 import maptool_cli as cli
+from steps import run_tests
 from maptool_cli import check, listing, path, position, read_bytes, run, write_map, write_text
 
 LEVEL_GREYS = [0, 32, 64, 96, 128, 159, 191, 223, 255]
@@ -366,21 +364,8 @@ def main():
     if len(sys.argv) != 3:
         sys.exit("usage: heights_diff_cli.py MAPTOOL ASSETS")
     cli.TOOL, ASSETS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    tests = [test_heights_export, test_heights_import, test_round_trip, test_diff, test_diff_picture]
-    failed = 0
-    started = time.monotonic()
-    for test in tests:
-        cli.WORK = tempfile.mkdtemp(prefix="maptool-heights-diff-")
-        try:
-            test()
-            print(f"PASS {test.__name__}")
-        except Exception as error:  # report every kind of failure, go on with the rest
-            failed += 1
-            print(f"FAIL {test.__name__}: {error}")
-        finally:
-            shutil.rmtree(cli.WORK, ignore_errors=True)
-    print(f"{len(tests) - failed} passed, {failed} failed in {time.monotonic() - started:.1f} s")
-    sys.exit(1 if failed else 0)
+    run_tests([test_heights_export, test_heights_import, test_round_trip, test_diff, test_diff_picture],
+              cli.work_folder)
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@ its pictures, including the largest maps the format allows.
 
 Usage: maptool_cli.py MAPTOOL ASSETS
 """
+import contextlib
 import hashlib
 import json
 import os
@@ -16,6 +17,9 @@ import sys
 import tempfile
 import time
 import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from steps import run_tests  # noqa: E402
 
 TOOL = ""
 ASSETS = ""
@@ -558,27 +562,24 @@ def test_interrupts_and_lost_output():
           f"check of a pipe: exit {reader.returncode}, {out!r}, from the file {from_file}")
 
 
+@contextlib.contextmanager
+def work_folder():
+    """A fresh folder for one test's files, which run() starts maptool in."""
+    global WORK
+    WORK = tempfile.mkdtemp(prefix="maptool-cli-")
+    try:
+        yield
+    finally:
+        shutil.rmtree(WORK, ignore_errors=True)
+
+
 def main():
-    global TOOL, ASSETS, WORK
+    global TOOL, ASSETS
     if len(sys.argv) != 3:
         sys.exit("usage: maptool_cli.py MAPTOOL ASSETS")
     TOOL, ASSETS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    tests = [test_command_line, test_info, test_check, test_balance, test_generate, test_render,
-             test_largest_maps, test_interrupts_and_lost_output]
-    failed = 0
-    started = time.monotonic()
-    for test in tests:
-        WORK = tempfile.mkdtemp(prefix="maptool-cli-")
-        try:
-            test()
-            print(f"PASS {test.__name__}")
-        except Exception as error:  # report every kind of failure, go on with the rest
-            failed += 1
-            print(f"FAIL {test.__name__}: {error}")
-        finally:
-            shutil.rmtree(WORK, ignore_errors=True)
-    print(f"{len(tests) - failed} passed, {failed} failed in {time.monotonic() - started:.1f} s")
-    sys.exit(1 if failed else 0)
+    run_tests([test_command_line, test_info, test_check, test_balance, test_generate, test_render,
+               test_largest_maps, test_interrupts_and_lost_output], work_folder)
 
 
 if __name__ == "__main__":
