@@ -15,14 +15,8 @@ MAPS = [
 ]
 
 
-def maptool_beside(editor_path):
-    """The build puts maptool in the folder next to the editor's."""
-    build = os.path.dirname(os.path.dirname(os.path.abspath(editor_path)))
-    return os.path.join(build, "maptool", "maptool")
-
-
 def load_and_save_generated(x, editor_path, assets):
-    maptool = maptool_beside(editor_path)
+    maptool = os.environ["MAPTOOL"]  # the build's, named by the test's registration
     made = {}
 
     def prepare(work):
@@ -36,7 +30,7 @@ def load_and_save_generated(x, editor_path, assets):
     try:
         for name, _ in MAPS:
             before = editor.screenshot()
-            editor.keys("l")
+            editor.press_on_panel("l")
             editor.type_line(name)
             editor.wait_screen(lambda shot: shot.data != before.data, f"{name} to show")
             saved_name = "saved" + name

@@ -36,7 +36,7 @@ def started(x, launcher, elsewhere, env):
 
 def save_and_quit(editor, folder, name):
     """Saves the start map with S into `folder` (by the launcher's choice) and quits."""
-    editor.keys("s")
+    editor.press_on_panel("s")
     editor.type_line(name)
     saved = os.path.join(folder, name)
     deadline = time.time() + 10
