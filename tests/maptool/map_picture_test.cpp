@@ -103,25 +103,22 @@ protected:
         const int rows = std::min(viewHeight, size.height - 16 * vy);
         const Region region = DrawRegion(parsed, grid, 32 * vx, 16 * vy, viewWidth, rows);
 
-        Map map;
-        InitMap(map, parsed.width, parsed.height, parsed.players);
-        map.cells = parsed.cells;
-        viewX = vx;
-        viewY = vy;
-        cursor = noCell;
-        showGrid = grid;
-        ClearSurface(screen);
-        DrawMap(map);
+        // The editor's view, drawn in one go onto a surface like its screen.
+        SDL_Surface* view = SDL_ConvertSurface(screen, screen->format, SDL_SWSURFACE);
+        ASSERT_NE(view, nullptr) << SDL_GetError();
+        ClearSurface(view);
+        DrawMapView(MapOf(parsed), GridOf(parsed), MapView{vx, vy, noCell, grid}, view);
         int mismatches = 0;
         for (int y = 0; y < viewHeight && mismatches < 5; ++y) {
             for (int x = 0; x < viewWidth && mismatches < 5; ++x) {
                 const Rgb expected = y < rows ? region.At(x, y) : Rgb{0, 0, 0};
-                const Rgb shown = SurfacePixel(screen, x, y);
+                const Rgb shown = SurfacePixel(view, x, y);
                 if (shown == expected) continue;
                 ++mismatches;
-                ADD_FAILURE() << "screen " << x << "," << y << " shows " << shown << ", the picture has " << expected;
+                ADD_FAILURE() << "view " << x << "," << y << " shows " << shown << ", the picture has " << expected;
             }
         }
+        SDL_FreeSurface(view);
     }
 
     // The tile of a cell with no owner, no landing site and no grid: the

@@ -78,10 +78,8 @@ TEST(SteepSlopes, NoneLeftAfterTheEditorsSmoothing) {
             return Cell(int16_t(int(random() % 9) - 3), 0, false);
         });
         EXPECT_GT(ForEachSteepSlope(parsed, [](const SteepSlope&) {}), 0);
-        Map map;
-        InitMap(map, parsed.width, parsed.height, parsed.players);
-        map.cells = parsed.cells;
-        RaiseSlopes(map);
+        Map map = MapOf(parsed);
+        RaiseSlopes(map, GridOf(parsed));
         parsed.cells = map.cells;
         EXPECT_EQ(ForEachSteepSlope(parsed, [](const SteepSlope&) {}), 0);
     }
