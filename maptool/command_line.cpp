@@ -11,7 +11,7 @@ int UsageError(const std::string& why) {
 
 void ReportError(const std::string& what) { std::fprintf(stderr, "maptool: %s\n", what.c_str()); }
 
-bool ParseArguments(const std::vector<std::string>& given, std::initializer_list<OptionSpec> specs,
+bool ParseArguments(const std::vector<std::string>& given, std::initializer_list<OptionRule> known,
                     Arguments& out, std::string& error) {
     bool optionsEnded = false;
     for (size_t i = 0; i < given.size(); ++i) {
@@ -26,15 +26,15 @@ bool ParseArguments(const std::vector<std::string>& given, std::initializer_list
         }
         const size_t equals = word.find('=');
         const std::string name = word.substr(0, equals);
-        const OptionSpec* spec = nullptr;
-        for (const OptionSpec& s : specs) {
-            if (name == s.name) spec = &s;
+        const OptionRule* rule = nullptr;
+        for (const OptionRule& r : known) {
+            if (name == r.name) rule = &r;
         }
-        if (spec == nullptr) {
+        if (rule == nullptr) {
             error = "unknown option " + name;
             return false;
         }
-        if (!spec->takesValue) {
+        if (!rule->takesValue) {
             if (equals != std::string::npos) {
                 error = name + " takes no value";
                 return false;

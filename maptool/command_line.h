@@ -18,7 +18,7 @@ int UsageError(const std::string& why);
 // Prints "maptool: <what>" on standard error.
 void ReportError(const std::string& what);
 
-struct OptionSpec {
+struct OptionRule {
     const char* name;  // with its dashes, e.g. "--grid"
     bool takesValue;   // "--name VALUE" or "--name=VALUE"
 };
@@ -30,8 +30,8 @@ struct Arguments {
 
 // Reads the words after the subcommand's name. "-" alone is a word (standard
 // input); "--" ends the options. False with the reason for an option not in
-// `specs` or one missing its value.
-bool ParseArguments(const std::vector<std::string>& given, std::initializer_list<OptionSpec> specs,
+// `known` or one missing its value.
+bool ParseArguments(const std::vector<std::string>& given, std::initializer_list<OptionRule> known,
                     Arguments& out, std::string& error);
 bool HasOption(const Arguments& args, const char* name);
 // The option's value, or `fallback` when it was not given.

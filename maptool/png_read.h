@@ -24,6 +24,6 @@ using PictureSizeCheck = std::function<bool(uint32_t width, uint32_t height, std
 // are ignored: each pixel's colour counts as stored, however transparent.
 // Lower bit depths are scaled exactly to 16 bits (8-bit v becomes v * 257).
 // False with a one-line reason when the file cannot be read, is no PNG, is
-// broken or cut short, or `acceptSize` refuses it; `out` is then unspecified.
+// broken or cut short, or `acceptSize` refuses it; `out` is then left half filled.
 bool ReadGreyPng(const char* fileName, const PictureSizeCheck& acceptSize, GreyPicture& out,
                  std::string& error);
