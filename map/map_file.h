@@ -47,7 +47,7 @@ Map MapOf(ParsedMap parsed);
 GridSize GridOf(const ParsedMap& parsed);
 // Reads a map file's text from memory by exactly the rules LoadMap uses.
 // On failure returns false with the reason (naming the line and the cell)
-// in `error`; `out` is then unspecified.
+// in `error`; `out` is then left half filled.
 bool ParseMapText(const char* data, size_t size, ParsedMap& out, std::string& error);
 // Appends the file text of `map` to `out`, byte for byte what SaveMap
 // writes. Needs a map of a valid size.
