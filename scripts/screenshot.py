@@ -48,9 +48,7 @@ def main():
         editor = Editor(x, os.path.join(build, "editor", "mapeditor"), os.path.join(build, "assets"),
                         prepare=prepare)
         try:
-            editor.wait_window()
-            editor.keys("space")
-            editor.wait_screen(lambda shot: shot.lit(600, 400, 728, 464), "the first frame")
+            editor.leave_intro()
             editor.press_on_panel("l")
             editor.type_line("demo.map")
             editor.keys(*["KP_Down"] * 12, *["KP_Right"] * 13, "F2")  # cursor to (26, 24)

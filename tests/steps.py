@@ -6,6 +6,16 @@ import sys
 import time
 
 
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    """Fails the running test with `message` unless `condition` holds."""
+    if not condition:
+        raise Failure(message)
+
+
 def run_tests(tests, setting=contextlib.nullcontext):
     """tests: functions, or (name, function) pairs. setting(): a context
     manager entered around each test; what it yields, when not None, is

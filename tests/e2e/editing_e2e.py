@@ -10,12 +10,7 @@ from map_rules import MapModel  # noqa: E402
 
 def started(x, editor_path, assets, prepare=None):
     editor = Editor(x, editor_path, assets, prepare=prepare)
-    editor.wait_window()
-    editor.keys("space")  # dismiss the intro
-    # Keys sent while the intro is still up would be swallowed by its wait:
-    # go on only once the editor shows its first frame (the minimap is lit).
-    editor.wait_screen(lambda shot: shot.lit(600, 400, 728, 464), "the first frame")
-    editor.wait_settled()
+    editor.leave_intro()
     return editor
 
 
@@ -180,10 +175,7 @@ def files_that_behave(x, editor_path, assets):
         # The refused save left the artwork whole: the next start shows the intro.
         again = Editor(x, editor_path, assets, work=editor.work)
         try:
-            again.wait_window()
-            again.wait_screen(lambda shot: shot.lit(0, 0, 800, 600), "the intro of the next start")
-            again.keys("space")
-            again.wait_screen(lambda shot: shot.lit(600, 400, 728, 464), "the first frame of the next start")
+            again.leave_intro()
             again.keys("Escape")
             check(again.wait_exit() == 0, "the next start ends with status 0")
         finally:

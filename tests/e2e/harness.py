@@ -12,18 +12,9 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from steps import run_tests  # noqa: E402
+from steps import Failure, check, run_tests  # noqa: E402
 
 WIDTH, HEIGHT = 800, 600
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 class XServer:
@@ -105,6 +96,15 @@ class Editor:
                 return
             time.sleep(0.1)
         raise Failure("the editor's window did not appear")
+
+    def leave_intro(self):
+        """Dismisses the intro and returns once the first frame has settled.
+        Keys sent while the intro is up would be swallowed by its wait: the
+        first frame shows by its lit minimap."""
+        self.wait_window()
+        self.keys("space")
+        self.wait_screen(lambda shot: shot.lit(600, 400, 728, 464), "the first frame")
+        return self.wait_settled()
 
     def keys(self, *names, delay=40):
         self.x.run("xdotool", "key", "--delay", str(delay), *names)

@@ -16,22 +16,13 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from steps import run_tests  # noqa: E402
+from steps import check, run_tests  # noqa: E402
 
 CMAKE, BUILD = sys.argv[1], os.path.abspath(sys.argv[2])
 APP_ID = "org.example.mapeditor"
 ICON_SIZES = [16, 24, 32, 48, 64, 128, 256]
 # A 4 x 2 map for 2 players with one raised, claimed landing site.
 TINY_MAP = "4 2 2\n0 0 0\n1 2 1\n0 0 0\n0 1 0\n"
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 def run(*args, cwd=None, env=None, timeout=60):

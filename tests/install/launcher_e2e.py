@@ -27,10 +27,7 @@ def installed_artwork(name):
 
 def started(x, launcher, elsewhere, env):
     editor = Editor(x, launcher, elsewhere, env_extra=env)
-    editor.wait_window()
-    editor.keys("space")  # leave the intro
-    editor.wait_screen(lambda shot: shot.lit(600, 400, 728, 464), "the first frame")
-    editor.wait_settled()
+    editor.leave_intro()
     return editor
 
 

@@ -19,21 +19,12 @@ import time
 import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from steps import run_tests  # noqa: E402
+from steps import Failure, check, run_tests  # noqa: E402
 
 TOOL = ""
 ASSETS = ""
 WORK = ""
 PEAK_LIMIT_KB = 256 * 1024
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 class Run:
