@@ -1,5 +1,4 @@
 // maptool balance: how fair a map's landing sites are to each other.
-#include <cstdarg>
 #include <cstdio>
 
 #include "map/map_file.h"
@@ -14,17 +13,6 @@ namespace {
 
 constexpr long largestRadius = 65535;
 
-void Append(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
-
-void Append(std::string& out, const char* format, ...) {
-    char text[256];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    out += text;
-}
-
 std::string Ratio(const std::optional<double>& value, const char* missing) {
     if (!value) return missing;
     char text[32];
@@ -34,11 +22,11 @@ std::string Ratio(const std::optional<double>& value, const char* missing) {
 
 std::string FormatText(const Fairness& fairness, const std::string& fileName) {
     std::string out;
-    Append(out, "File: %s\n", fileName.c_str());
-    Append(out, "Radius: %d\n", fairness.radius);
-    Append(out, "Landing sites: %zu\n\n", fairness.sites.size());
+    AppendFormatted(out, "File: %s\n", fileName.c_str());
+    AppendFormatted(out, "Radius: %d\n", fairness.radius);
+    AppendFormatted(out, "Landing sites: %zu\n\n", fairness.sites.size());
     if (!fairness.sites.empty()) {
-        Append(out, "%-12s %6s %11s %10s %17s\n", "Position", "Owner", "Local land", "Territory", "Nearest opponent");
+        AppendFormatted(out, "%-12s %6s %11s %10s %17s\n", "Position", "Owner", "Local land", "Territory", "Nearest opponent");
         for (const SiteFairness& site : fairness.sites) {
             char position[32], opponent[24];
             std::snprintf(position, sizeof position, "%d,%d", site.x, site.y);
@@ -46,7 +34,7 @@ std::string FormatText(const Fairness& fairness, const std::string& fileName) {
                 std::snprintf(opponent, sizeof opponent, "-");
             else
                 std::snprintf(opponent, sizeof opponent, "%ld", site.nearestOpponent);
-            Append(out, "%-12s %6d %11ld %10ld %17s\n", position, site.owner, site.localLand, site.territory,
+            AppendFormatted(out, "%-12s %6d %11ld %10ld %17s\n", position, site.owner, site.localLand, site.territory,
                    opponent);
         }
         out += "\n";
@@ -55,11 +43,11 @@ std::string FormatText(const Fairness& fairness, const std::string& fileName) {
         out += "Fewer than two landing sites: nothing to compare.\n";
         return out;
     }
-    Append(out, "Local-land ratio (min / max):       %s\n",
+    AppendFormatted(out, "Local-land ratio (min / max):       %s\n",
            Ratio(fairness.localLandRatio, "none (no site has local land)").c_str());
-    Append(out, "Territory fairness (Jain's index):  %s\n",
+    AppendFormatted(out, "Territory fairness (Jain's index):  %s\n",
            Ratio(fairness.territoryJain, "none (no site has territory)").c_str());
-    Append(out, "Opponent ratio (min / median):      %s\n", Ratio(fairness.opponentRatio, "none").c_str());
+    AppendFormatted(out, "Opponent ratio (min / median):      %s\n", Ratio(fairness.opponentRatio, "none").c_str());
     return out;
 }
 
@@ -72,20 +60,20 @@ std::string JsonNumber(const std::optional<double>& value) {
 
 std::string FormatJson(const Fairness& fairness) {
     std::string out;
-    Append(out, "{\n  \"radius\": %d,\n  \"sites\": [", fairness.radius);
+    AppendFormatted(out, "{\n  \"radius\": %d,\n  \"sites\": [", fairness.radius);
     for (size_t i = 0; i < fairness.sites.size(); ++i) {
         const SiteFairness& site = fairness.sites[i];
-        Append(out, "%s\n    {\"x\": %d, \"y\": %d, \"owner\": %d, \"localLand\": %ld, \"territory\": %ld, ",
+        AppendFormatted(out, "%s\n    {\"x\": %d, \"y\": %d, \"owner\": %d, \"localLand\": %ld, \"territory\": %ld, ",
                i == 0 ? "" : ",", site.x, site.y, site.owner, site.localLand, site.territory);
         if (site.nearestOpponent < 0)
             out += "\"nearestOpponent\": null}";
         else
-            Append(out, "\"nearestOpponent\": %ld}", site.nearestOpponent);
+            AppendFormatted(out, "\"nearestOpponent\": %ld}", site.nearestOpponent);
     }
     out += fairness.sites.empty() ? "],\n" : "\n  ],\n";
-    Append(out, "  \"localLandRatio\": %s,\n", JsonNumber(fairness.localLandRatio).c_str());
-    Append(out, "  \"territoryJain\": %s,\n", JsonNumber(fairness.territoryJain).c_str());
-    Append(out, "  \"opponentRatio\": %s\n}\n", JsonNumber(fairness.opponentRatio).c_str());
+    AppendFormatted(out, "  \"localLandRatio\": %s,\n", JsonNumber(fairness.localLandRatio).c_str());
+    AppendFormatted(out, "  \"territoryJain\": %s,\n", JsonNumber(fairness.territoryJain).c_str());
+    AppendFormatted(out, "  \"opponentRatio\": %s\n}\n", JsonNumber(fairness.opponentRatio).c_str());
     return out;
 }
 

@@ -13,6 +13,9 @@ constexpr int exitBadMap = 1;     // a map cannot be loaded, check found faults,
 constexpr int exitUsage = 2;      // the command line is wrong
 constexpr int exitNoOutput = 3;   // a picture, a file or standard output cannot be written
 
+// Appends printf-style text to `out`, however long it comes out.
+void AppendFormatted(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
 // Prints "maptool: <why>" and a hint at --help on standard error; returns exitUsage.
 int UsageError(const std::string& why);
 // Prints "maptool: <what>" on standard error.

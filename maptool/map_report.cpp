@@ -1,28 +1,16 @@
 #include "maptool/map_report.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 
 #include "map/brushes.h"
 #include "maptool/fairness.h"
+#include "maptool/command_line.h"
 #include "maptool/steep_slopes.h"
 
 namespace {
 
 constexpr int barWidth = 40;  // characters of the longest histogram bar
-
-void AppendLine(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
-
-void AppendLine(std::string& out, const char* format, ...) {
-    char line[256];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    out += line;
-    out += '\n';
-}
 
 // Percent of a whole, 0 for an empty whole.
 double Percent(long part, long whole) { return whole == 0 ? 0.0 : 100.0 * double(part) / double(whole); }
@@ -63,12 +51,12 @@ MapReport MakeReport(const ParsedMap& map) {
 
 std::string FormatReport(const MapReport& report, const char* fileName) {
     std::string out;
-    AppendLine(out, "File: %s", fileName);
-    AppendLine(out, "Size: %d x %d (%ld cells)", report.width, report.height, report.cells);
-    AppendLine(out, "Players: %d", report.players);
-    AppendLine(out, "Landing sites: %ld", report.landingSites);
-    AppendLine(out, "%s", "");
-    AppendLine(out, "%-8s %8s %8s %8s %8s %14s", "Owner", "Cells", "Share", "Land", "Water", "Landing sites");
+    AppendFormatted(out, "File: %s\n", fileName);
+    AppendFormatted(out, "Size: %d x %d (%ld cells)\n", report.width, report.height, report.cells);
+    AppendFormatted(out, "Players: %d\n", report.players);
+    AppendFormatted(out, "Landing sites: %ld\n", report.landingSites);
+    out += '\n';
+    AppendFormatted(out, "%-8s %8s %8s %8s %8s %14s\n", "Owner", "Cells", "Share", "Land", "Water", "Landing sites");
     // Players holding nothing take one line together, as runs: "2, 5-31".
     std::string idle;
     int runStart = 0, runEnd = -1;
@@ -92,34 +80,34 @@ std::string FormatReport(const MapReport& report, const char* fileName) {
             std::snprintf(name, sizeof name, "none");
         else
             std::snprintf(name, sizeof name, "%d%s", owner, IsStranger(report, owner) ? "*" : "");
-        AppendLine(out, "%-8s %8ld %7.1f%% %8ld %8ld %14ld", name, share.cells, Percent(share.cells, report.cells),
+        AppendFormatted(out, "%-8s %8ld %7.1f%% %8ld %8ld %14ld\n", name, share.cells, Percent(share.cells, report.cells),
                    share.landCells, share.waterCells, share.landingSites);
     }
     endRun();
-    if (!idle.empty()) AppendLine(out, "Players with no cells: %s", idle.c_str());
+    if (!idle.empty()) AppendFormatted(out, "Players with no cells: %s\n", idle.c_str());
     const bool strangers = std::any_of(report.owners.begin(), report.owners.end(),
                                        [&](const auto& entry) { return IsStranger(report, entry.first); });
-    if (strangers) AppendLine(out, "%s", "(* an owner that is not one of the map's players)");
-    AppendLine(out, "%s", "");
+    if (strangers) AppendFormatted(out, "%s\n", "(* an owner that is not one of the map's players)");
+    out += '\n';
     if (report.sitesOnWater.empty()) {
-        AppendLine(out, "%s", "Landing sites on water: none");
+        AppendFormatted(out, "%s\n", "Landing sites on water: none");
     } else {
-        AppendLine(out, "Landing sites on water: %zu", report.sitesOnWater.size());
+        AppendFormatted(out, "Landing sites on water: %zu\n", report.sitesOnWater.size());
         for (const SiteOnWater& site : report.sitesOnWater) {
-            AppendLine(out, "  %d,%d (cell %zu, height %d, owner %d)", site.x, site.y, site.cell, site.height,
+            AppendFormatted(out, "  %d,%d (cell %zu, height %d, owner %d)\n", site.x, site.y, site.cell, site.height,
                        site.owner);
         }
     }
-    AppendLine(out, "%s", "");
-    AppendLine(out, "%-8s %8s %8s", "Height", "Cells", "Share");
+    out += '\n';
+    AppendFormatted(out, "%-8s %8s %8s\n", "Height", "Cells", "Share");
     long most = 0;
     for (const auto& level : report.heights) most = std::max(most, level.second);
     for (const auto& [height, cells] : report.heights) {
         const int bar = most == 0 ? 0 : int((cells * barWidth + most - 1) / most);
-        AppendLine(out, "%-8d %8ld %7.1f%%%s%s", height, cells, Percent(cells, report.cells), bar > 0 ? "  " : "",
+        AppendFormatted(out, "%-8d %8ld %7.1f%%%s%s\n", height, cells, Percent(cells, report.cells), bar > 0 ? "  " : "",
                    std::string(size_t(bar), '#').c_str());
     }
-    AppendLine(out, "%s", "");
-    AppendLine(out, "Neighbouring pairs more than one level apart: %ld", report.steepSlopes);
+    out += '\n';
+    AppendFormatted(out, "Neighbouring pairs more than one level apart: %ld\n", report.steepSlopes);
     return out;
 }
