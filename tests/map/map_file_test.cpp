@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "file_fixture.h"
+#include "tests/file_fixture.h"
 #include "map/map_file.h"
 
 namespace {

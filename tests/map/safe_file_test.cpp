@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "file_fixture.h"
+#include "tests/file_fixture.h"
 #include "map/safe_file.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "maptool/heightmap.h"
 #include "maptool/steep_slopes.h"
 #include "png_fixture.h"
-#include "tests/map/file_fixture.h"
+#include "tests/file_fixture.h"
 
 namespace {
 

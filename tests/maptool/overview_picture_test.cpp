@@ -11,6 +11,7 @@
 #include "map_fixture.h"
 #include "editor/startup.h"
 #include "maptool/overview_picture.h"
+#include "tests/file_fixture.h"
 
 namespace {
 
@@ -142,16 +143,7 @@ TEST(OverviewPicture, TintsOutlinesAndSites) {
     EXPECT_EQ(plain.At(plain.layout.width - 1, 4 * b / 2 + b / 2), middle(plain, 7, 5));
 }
 
-class OverviewFileTest : public testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/maptool-overview-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    std::string dir;
-};
+using OverviewFileTest = FileTest;
 
 TEST_F(OverviewFileTest, TheFileHoldsTheDrawnPixels) {
     ParsedMap map = MakeMap(12, 10, 2, [](int x, int y) { return Cell(int16_t((x + y) % 9 - 3), int16_t(x % 3), x == y); });

@@ -12,34 +12,17 @@
 #include <vector>
 
 #include "maptool/png_file.h"
+#include "tests/file_fixture.h"
 
 namespace {
 
-class PngFileTest : public testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/maptool-png-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
-    std::vector<std::string> Files() const {
-        std::vector<std::string> names;
-        DIR* d = opendir(dir.c_str());
-        while (dirent* entry = readdir(d)) {
-            if (entry->d_name[0] != '.') names.push_back(entry->d_name);
-        }
-        closedir(d);
-        return names;
-    }
-
+// Entries() lists hidden files too, so a temporary file left behind shows.
+class PngFileTest : public FileTest {
+public:
     static std::string Contents(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-
-    std::string dir;
 };
 
 // Decodes a PNG as 8-bit RGB with libpng's own reader.
@@ -82,7 +65,7 @@ TEST_F(PngFileTest, RowsWrittenInBandsReadBackExactly) {
         for (int x = 0; x < width * 3; ++x)
             ASSERT_EQ(pixels[size_t(y * width * 3 + x)], rows[size_t(y) * stride + size_t(x)]) << x << "," << y;
     }
-    EXPECT_EQ(Files(), std::vector<std::string>{"out.png"});
+    EXPECT_EQ(Entries(), std::vector<std::string>{"out.png"});
     struct stat status;
     ASSERT_EQ(stat(path.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
@@ -109,7 +92,7 @@ TEST_F(PngFileTest, AnUnfinishedPictureLeavesTheOldFileAlone) {
     EXPECT_EQ(error, "The picture is missing rows");
 
     EXPECT_EQ(Contents(path), "old bytes");
-    EXPECT_EQ(Files(), std::vector<std::string>{"old.png"});
+    EXPECT_EQ(Entries(), std::vector<std::string>{"old.png"});
 }
 
 TEST_F(PngFileTest, FilesThatCannotBeMadeAreRefused) {
@@ -122,7 +105,7 @@ TEST_F(PngFileTest, FilesThatCannotBeMadeAreRefused) {
     ASSERT_EQ(mkdir((dir + "/taken.png").c_str(), 0755), 0);
     EXPECT_EQ(CreatePng((dir + "/taken.png").c_str(), 1, 1, error), nullptr);
     EXPECT_EQ(error, "Cannot replace the file: Is a directory");
-    EXPECT_EQ(Files(), std::vector<std::string>{"taken.png"});
+    EXPECT_EQ(Entries(), std::vector<std::string>{"taken.png"});
 }
 
 }  // namespace

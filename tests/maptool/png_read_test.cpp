@@ -9,7 +9,7 @@
 
 #include "maptool/png_read.h"
 #include "png_fixture.h"
-#include "tests/map/file_fixture.h"
+#include "tests/file_fixture.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 class FileTest : public testing::Test {
 public:
     void SetUp() override {
-        char templ[] = "/tmp/map-file-test.XXXXXX";
+        char templ[] = "/tmp/mapeditor-test.XXXXXX";
         ASSERT_NE(mkdtemp(templ), nullptr);
         dir = templ;
     }
