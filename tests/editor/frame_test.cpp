@@ -7,10 +7,10 @@
 #include <fstream>
 #include <vector>
 
-#include "editor/map_drawing.h"
+#include "drawing/map_drawing.h"
 #include "editor/startup.h"
 #include "gfx/font.h"
-#include "view_fixture.h"
+#include "tests/editor/view_fixture.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -282,7 +282,7 @@ TEST_F(FrameTest, LargeMapsGetAScaledMinimapInsideTheScreen) {
     const Case cases[] = {{100, 200, 1}, {102, 64, 2}, {64, 202, 2}, {256, 256, 3}, {256, 510, 3}, {32766, 4, 328}};
     for (const Case& c : cases) {
         InitMap(map, c.width, c.height, 2);
-        EXPECT_EQ(MinimapScale(), c.scale) << c.width << "x" << c.height;
+        EXPECT_EQ(MinimapScale(CurrentGrid()), c.scale) << c.width << "x" << c.height;
     }
 
     // The largest map drawn unscaled fills the box to the screen's last pixel.
