@@ -20,20 +20,11 @@ struct MarkerPlace {
     GridSize grid;
 };
 
-// Blits part of the marker, cut down to the minimap's area.
-void BlitMarkerPiece(const MarkerPlace& place, int x, int y, int w, int h, int srcX, int srcY) {
-    const SDL_Rect area = MinimapArea(place.grid);
-    const int left = std::max(x, int(area.x));
-    const int top = std::max(y, int(area.y));
-    const int right = std::min(x + w, area.x + int(area.w));
-    const int bottom = std::min(y + h, area.y + int(area.h));
-    if (left >= right || top >= bottom) return;
-    BlitRegion(place.target, place.posrect, left, top, right - left, bottom - top, srcX + (left - x), srcY + (top - y));
-}
-
 // Maps too big for the box: each marker pixel goes to the scaled minimap
 // place of the map column and row it stands for, wrapping round the seam,
-// so the marker shrinks with the minimap and is never split wrongly.
+// so the marker shrinks with the minimap and is never split wrongly. Only
+// here is it cut to the minimap's area: scaled, the view's rows past the map
+// would land outside the panel.
 void DrawScaledMarker(const MarkerPlace& place, int viewX, int viewY, int scale) {
     SDL_Surface* posrect = place.posrect;
     SDL_Surface* target = place.target;
@@ -100,19 +91,20 @@ void DrawMinimapOnto(SDL_Surface* target, const Map& map, GridSize grid) {
 
 void DrawViewportMarkerOnto(SDL_Surface* target, SDL_Surface* posrect, GridSize grid, int viewX, int viewY) {
     if (posrect == nullptr || grid.width == 0) return;
-    const MarkerPlace place{target, posrect, grid};
     const int scale = MinimapScale(grid);
     if (scale > 1) {
-        DrawScaledMarker(place, viewX, viewY, scale);
+        DrawScaledMarker(MarkerPlace{target, posrect, grid}, viewX, viewY, scale);
         return;
     }
+    // At one minimap pixel per map pixel the marker is drawn whole: it stands
+    // for all 24 view rows, also where a short map ends before them.
     const int y = minimapY + viewY;
     if (viewX > 0) {
-        BlitMarkerPiece(place, minimapX + 2 * viewX, y, markerWidth, markerHeight, 0, 0);
+        BlitRegion(target, posrect, minimapX + 2 * viewX, y, markerWidth, markerHeight, 0, 0);
     } else {
         // The view straddles the seam: the columns from 0 on at the left edge,
         // the columns left of the seam at the right end.
-        BlitMarkerPiece(place, minimapX, y, markerWidth + 2 * viewX, markerHeight, -2 * viewX, 0);
-        BlitMarkerPiece(place, minimapX + 2 * (int(grid.width) + viewX), y, -2 * viewX, markerHeight, 0, 0);
+        BlitRegion(target, posrect, minimapX, y, markerWidth + 2 * viewX, markerHeight, -2 * viewX, 0);
+        BlitRegion(target, posrect, minimapX + 2 * (int(grid.width) + viewX), y, -2 * viewX, markerHeight, 0, 0);
     }
 }
