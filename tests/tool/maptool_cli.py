@@ -180,6 +180,17 @@ SMALL_FAULTS = [
 def test_command_line():
     helped = run("--help")
     check(helped.code == 0 and helped.out.startswith("Usage: maptool") and helped.err == "", f"--help: {helped}")
+    # A command's --help is its own: its usage and description, not every command's.
+    for args, usage, absent in [
+        (["info", "--help"], "Usage: maptool info FILE\n", "maptool render"),
+        (["render", "x.map", "-h"], "Usage: maptool render FILE OUT.png", "maptool info"),
+        (["heights", "--help"], "Usage: maptool heights export FILE OUT.png | import IN.png", "maptool diff"),
+        (["heights", "import", "--help"], "Usage: maptool heights import IN.png OUT.map [--players N]\n", "export:"),
+    ]:
+        own = run(*args)
+        check(own.code == 0 and own.out.startswith(usage) and absent not in own.out and "Exit status" in own.out,
+              f"maptool {' '.join(args)}: {own}")
+    check(run("bogus", "--help").out == helped.out, "an unknown command's --help is the whole help")
     wrong = [
         [],
         ["inform", "a.map"],
@@ -191,6 +202,9 @@ def test_command_line():
         ["render", "x.map"],
         ["render", "x.map", "x.png", "--assets"],
         ["render", "x.map", "x.png", "--grid", "--minimap"],
+        ["heights"],
+        ["heights", "draw", "a.map"],
+        ["heights", "export", "a.map", "b.png", "--players", "2"],
     ]
     for args in wrong:
         result = run(*args)
