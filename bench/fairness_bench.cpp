@@ -8,6 +8,7 @@
 #include "analysis/fairness.h"
 #include "analysis/map_generator.h"
 #include "pictures/overview_picture.h"
+#include "tool/overview_marks.h"
 
 namespace {
 
@@ -59,14 +60,7 @@ void BM_OverviewPixels(benchmark::State& state) {
         state.SkipWithError(why.c_str());
         return;
     }
-    const Fairness fairness = MeasureFairness(map, defaultFairnessRadius);
-    OverviewMarks marks;
-    marks.tint.assign(map.map.cells.size(), 0);
-    for (size_t cell = 0; cell < map.map.cells.size(); ++cell) {
-        const int32_t site = fairness.territoryOf[cell];
-        if (site >= 0) marks.tint[cell] = fairness.sites[size_t(site)].owner;
-    }
-    for (const SiteFairness& site : fairness.sites) marks.sites.push_back(site.cell);
+    const OverviewMarks marks = MarksOfFairness(map, MeasureFairness(map, defaultFairnessRadius));
     int colours[playerColourCount][3] = {};
     for (auto _ : state) {
         const std::vector<uint8_t> pixels = DrawOverview(map, marks, colours);

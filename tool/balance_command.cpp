@@ -7,6 +7,7 @@
 #include "pictures/picture_name.h"
 #include "tool/asset_dir.h"
 #include "tool/commands.h"
+#include "tool/overview_marks.h"
 
 namespace {
 
@@ -81,14 +82,7 @@ bool WriteBalancePicture(const SizedMap& map, const Fairness& fairness, const st
                          const std::string& pictureName, std::string& error) {
     int colours[playerColourCount][3];
     if (!ReadOverviewColours(assetDir.c_str(), colours, error)) return false;
-    OverviewMarks marks;
-    marks.tint.assign(map.map.cells.size(), 0);
-    for (size_t cell = 0; cell < map.map.cells.size(); ++cell) {
-        const int32_t site = fairness.territoryOf[cell];
-        if (site >= 0) marks.tint[cell] = fairness.sites[size_t(site)].owner;
-    }
-    for (const SiteFairness& site : fairness.sites) marks.sites.push_back(site.cell);
-    if (WriteOverviewPicture(map, marks, colours, pictureName.c_str(), error)) return true;
+    if (WriteOverviewPicture(map, MarksOfFairness(map, fairness), colours, pictureName.c_str(), error)) return true;
     error = pictureName + ": " + error;
     return false;
 }

@@ -8,7 +8,7 @@
 #include "pictures/picture_name.h"
 #include "tool/asset_dir.h"
 #include "tool/commands.h"
-#include "tool/diff_marks.h"
+#include "tool/overview_marks.h"
 
 namespace {
 

@@ -10,6 +10,7 @@ import sys
 import zlib
 
 import maptool_cli as cli
+from png_rows import png_rows
 from steps import run_tests
 from maptool_cli import check, listing, path, position, read_bytes, run, write_map, write_text
 
@@ -35,47 +36,10 @@ def write_png(name, width, height, colour, depth, samples, extra=b""):
     return path(name)
 
 
-def png_rows(file_name):
-    """The rows of an 8-bit grey or RGB PNG as lists of bytes, any of the five row filters undone."""
-    png = cli.read_png(file_name)
-    check(png.depth == 8 and png.colour in (0, 2) and png.interlace == 0,
-          f"{file_name}: depth {png.depth}, colour type {png.colour}, interlace {png.interlace}")
-    step = 1 if png.colour == 0 else 3
-    with open(file_name, "rb") as f:
-        data = f.read()
-    stream, at = b"", 8
-    while at < len(data):
-        length, kind = struct.unpack(">I4s", data[at:at + 8])
-        if kind == b"IDAT":
-            stream += data[at + 8:at + 8 + length]
-        at += 12 + length
-    raw = zlib.decompress(stream)
-    size = png.width * step
-    rows, previous = [], [0] * size
-    for y in range(png.height):
-        kind, row = raw[y * (size + 1)], list(raw[y * (size + 1) + 1:(y + 1) * (size + 1)])
-        for i in range(size):
-            a = row[i - step] if i >= step else 0
-            b, c = previous[i], previous[i - step] if i >= step else 0
-            if kind == 1:
-                row[i] = (row[i] + a) & 255
-            elif kind == 2:
-                row[i] = (row[i] + b) & 255
-            elif kind == 3:
-                row[i] = (row[i] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                best = min((abs(p - a), 0, a), (abs(p - b), 1, b), (abs(p - c), 2, c))[2]
-                row[i] = (row[i] + best) & 255
-        rows.append(row)
-        previous = row
-    return png, rows
-
-
 def grey_pixels(file_name):
-    png, rows = png_rows(file_name)
-    check(png.colour == 0, f"{file_name}: colour type {png.colour}, not grey")
-    return png.width, png.height, [p for row in rows for p in row]
+    width, height, colour, rows = png_rows(file_name)
+    check(colour == 0, f"{file_name}: colour type {colour}, not grey")
+    return width, height, [p for row in rows for p in row]
 
 
 def run_with_input(data, *args):
@@ -314,18 +278,18 @@ def test_diff_picture():
     plain = run("diff", b, b, "--picture", "plain.png", "--assets", ASSETS)
     check(plain.code == 0 and plain.out == "" and plain.err == "", f"diff --picture of a map with itself: {plain}")
 
-    png, rows = png_rows(path("changes.png"))
-    plain_png, plain_rows = png_rows(path("plain.png"))
-    block = png.width // width
-    check((png.width, png.height) == (width * block, height // 2 * block + block // 2) and
-          (plain_png.width, plain_png.height) == (png.width, png.height),
-          f"overview sizes {png.width} x {png.height} and {plain_png.width} x {plain_png.height}, block {block}")
+    png_width, png_height, _, rows = png_rows(path("changes.png"))
+    plain_width, plain_height, _, plain_rows = png_rows(path("plain.png"))
+    block = png_width // width
+    check((png_width, png_height) == (width * block, height // 2 * block + block // 2) and
+          (plain_width, plain_height) == (png_width, png_height),
+          f"overview sizes {png_width} x {png_height} and {plain_width} x {plain_height}, block {block}")
 
     def block_of(cell):
         x, y = position(cell, width)
         return {(px, py) for px in range(x * block, (x + 1) * block) for py in range(y * block // 2, y * block // 2 + block)}
 
-    differing = {(x, y) for y in range(png.height) for x in range(png.width)
+    differing = {(x, y) for y in range(png_height) for x in range(png_width)
                  if rows[y][3 * x:3 * x + 3] != plain_rows[y][3 * x:3 * x + 3]}
     inside = set().union(*(block_of(cell) for cell in changed))
     check(differing and differing <= inside, f"{len(differing - inside)} pixels differ outside the changed cells")
@@ -336,7 +300,7 @@ def test_diff_picture():
     wide = write_map("wide.map", 32, 4, 4, base)
     resized = run("diff", wide, b, "--picture", "resized.png")
     check(resized.code == 1 and resized.out == "Header: size 32 x 4 -> 16 x 8\n", f"diff --picture, resized: {resized}")
-    check(png_rows(path("resized.png"))[1] == plain_rows, "the overview of a resized map has outlines")
+    check(png_rows(path("resized.png"))[3] == plain_rows, "the overview of a resized map has outlines")
 
     expect_usage_errors([
         ["diff", a, b, "--picture"],

@@ -19,6 +19,7 @@ import tempfile
 import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from png_rows import png_rows  # noqa: E402
 from steps import check, run_tests  # noqa: E402
 
 MAPTOOL = os.path.abspath(sys.argv[1])
@@ -113,44 +114,12 @@ CASES = [
 
 
 def png_pixels(file_name):
-    """'WxH colour-type depth sha256' of a non-interlaced 8-bit PNG's pixels,
-    the rows unfiltered, read a piece at a time."""
-    with open(file_name, "rb") as f:
-        data = f.read()
-    check(data[:8] == b"\x89PNG\r\n\x1a\n", f"{file_name}: no PNG signature")
-    at, header, inflater, raw = 8, None, zlib.decompressobj(), bytearray()
-    while at < len(data):
-        length, kind = struct.unpack(">I4s", data[at:at + 8])
-        body = data[at + 8:at + 8 + length]
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            raw += inflater.decompress(body)
-        at += 12 + length
-    width, height, depth, colour, _, _, interlace = header
-    check(depth == 8 and interlace == 0 and colour in (0, 2), f"{file_name}: not an 8-bit grey or RGB picture")
-    channels = 3 if colour == 2 else 1
-    stride = width * channels
+    """'WxH colour-type depth sha256' of a picture's decoded pixels."""
+    width, height, colour, rows = png_rows(file_name)
     digest = hashlib.sha256()
-    previous = bytearray(stride)
-    for y in range(height):
-        kind, row = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            left = row[i - channels] if i >= channels else 0
-            up, corner = previous[i], previous[i - channels] if i >= channels else 0
-            if kind == 1:
-                row[i] = (row[i] + left) & 255
-            elif kind == 2:
-                row[i] = (row[i] + up) & 255
-            elif kind == 3:
-                row[i] = (row[i] + (left + up) // 2) & 255
-            elif kind == 4:
-                p = left + up - corner
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                row[i] = (row[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
+    for row in rows:
         digest.update(row)
-        previous = row
-    return f"png {width}x{height} colour {colour} depth {depth} pixels sha256 {digest.hexdigest()}\n"
+    return f"png {width}x{height} colour {colour} depth 8 pixels sha256 {digest.hexdigest()}\n"
 
 
 def outcome(folder, arguments, written):

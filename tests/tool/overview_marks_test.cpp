@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "tests/map_fixture.h"
-#include "tool/diff_marks.h"
+#include "tool/overview_marks.h"
 
 namespace {
 
-TEST(DiffMarks, TheOverviewOfBTintsOwnersMarksSitesAndOutlinesTheChanges) {
+TEST(OverviewMarks, TheOverviewOfBTintsOwnersMarksSitesAndOutlinesTheChanges) {
     SizedMap before = FlatMap(8, 4), after = FlatMap(8, 4);
     CellAt(after, 2, 0).owner = 3;             // cell 2: changed
     CellAt(after, 7, 3).landingSite = true;    // cell 15: changed
