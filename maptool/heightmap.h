@@ -32,3 +32,14 @@ struct ImportedHeights {
 // False with a one-line reason for a picture that cannot be read, an odd
 // width or more pixels than a map holds cells.
 bool ImportHeightmap(const char* fileName, int players, ImportedHeights& out, std::string& error);
+
+// Lays the picture's heights onto `base`, a map of the size the picture
+// makes: owners, landing sites and players stay base's. A cell whose level
+// differs from base's height (clamped to the nine levels, as an export
+// draws it) takes the picture's level and keeps it; every other cell keeps
+// base's height, and the ground round the changed cells is re-levelled
+// with RelevelPinned. False with a one-line reason for a picture that
+// cannot be read, one of another size, or changed cells too close for their
+// heights (naming both).
+bool ImportHeightmapOnto(const char* fileName, GridSize baseGrid, const Map& base, ImportedHeights& out,
+                         std::string& error);

@@ -51,10 +51,12 @@ int RunExport(const std::vector<std::string>& given) {
 int RunImport(const std::vector<std::string>& given) {
     Arguments args;
     std::string error;
-    if (!ParseArguments(given, {{"--players", true}}, args, error)) return UsageError(error);
+    if (!ParseArguments(given, {{"--players", true}, {"--onto", true}}, args, error)) return UsageError(error);
     if (args.words.size() != 2) return UsageError("heights import needs a picture file and a map file");
     const std::string& pictureName = args.words[0];
     const std::string& mapName = args.words[1];
+    const bool onto = HasOption(args, "--onto");
+    if (onto && HasOption(args, "--players")) return UsageError("--onto takes the players from its map: drop --players");
     long players = 0;
     if (HasOption(args, "--players") && !ParseWholeNumber(OptionValue(args, "--players"), 0, maxPlayers, players))
         return UsageError("--players needs a whole number from 0 to " + std::to_string(maxPlayers) + ": " +
@@ -62,7 +64,19 @@ int RunImport(const std::vector<std::string>& given) {
     if (NamesAPicture(mapName)) return UsageError("the map's name must not end in .png: " + mapName);
 
     ImportedHeights imported;
-    if (!ImportHeightmap(InputPath(pictureName), int(players), imported, error)) {
+    if (onto) {
+        const std::string baseName = OptionValue(args, "--onto");
+        ParsedMap base;
+        if (!ReadMapFile(InputPath(baseName), FileKinds::Any, base, error)) {
+            ReportError(DisplayName(baseName) + ": " + error);
+            return exitBadMap;
+        }
+        const GridSize baseGrid = GridOf(base);
+        if (!ImportHeightmapOnto(InputPath(pictureName), baseGrid, MapOf(std::move(base)), imported, error)) {
+            ReportError(DisplayName(pictureName) + ": " + error);
+            return exitBadMap;
+        }
+    } else if (!ImportHeightmap(InputPath(pictureName), int(players), imported, error)) {
         ReportError(DisplayName(pictureName) + ": " + error);
         return exitBadMap;
     }
@@ -87,7 +101,7 @@ int RunHeights(const std::vector<std::string>& given) {
 }  // namespace
 
 extern const Subcommand heightsCommand = {
-    "heights", "export FILE OUT.png | import IN.png OUT.map [--players N]",
+    "heights", "export FILE OUT.png | import IN.png OUT.map [--players N | --onto BASE.map]",
     "export: the map's heights as an 8-bit greyscale PNG, one pixel\n"
     "per cell (W x H/2 pixels), -3 black to 5 white; heights outside\n"
     "-3..5 are clamped, with a warning\n"
@@ -96,5 +110,10 @@ extern const Subcommand heightsCommand = {
     "each pixel takes the nearest level, then the editor's smoothing\n"
     "re-levels the map and says how many cells it changed; no owners,\n"
     "no landing sites; status 1 when the picture cannot be used\n"
-    "  --players  the map's number of players (default 0)",
+    "  --players  the map's number of players (default 0)\n"
+    "  --onto     lay the heights onto BASE.map, which keeps its owners,\n"
+    "             sites and players: the cells whose level the picture\n"
+    "             changed keep it and the ground round them gives way, as\n"
+    "             under the editor's brush (same size needed); the way back\n"
+    "             from heights export after painting",
     RunHeights};

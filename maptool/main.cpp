@@ -20,6 +20,7 @@ const Subcommand* const subcommands[] = {
     &generateCommand,
     &heightsCommand,
     &diffCommand,
+    &tiledCommand,
 };
 
 const char summary[] =
@@ -30,10 +31,10 @@ const char summary[] =
 const char statuses[] =
     "Exit status: 0 done (check: no fault; diff: the maps are the same), 1 a map\n"
     "cannot be loaded, check found faults, generate cannot place the sites\n"
-    "fairly, heights import cannot use the picture, or diff found differences;\n"
-    "2 a wrong command line; 3 a picture, a map file or the output cannot be\n"
-    "written (diff: also a map that cannot be read); 128 + the signal's number\n"
-    "when interrupted.\n";
+    "fairly, heights or tiled import cannot use its input, or diff found\n"
+    "differences; 2 a wrong command line; 3 a picture, a map file or the output\n"
+    "cannot be written (diff: also a map that cannot be read); 128 + the\n"
+    "signal's number when interrupted.\n";
 
 // Each line of `text` indented by `indent` spaces.
 std::string Indented(const char* text, int indent) {

@@ -20,3 +20,4 @@ extern const Subcommand balanceCommand;
 extern const Subcommand generateCommand;
 extern const Subcommand heightsCommand;
 extern const Subcommand diffCommand;
+extern const Subcommand tiledCommand;
