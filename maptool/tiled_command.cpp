@@ -92,11 +92,8 @@ bool ReadArtwork(const std::string& assetDir, TileArtwork& artwork, std::string&
     return true;
 }
 
-// An existing picture is replaced only when the existing map file of that
-// name came from an export and names it: anything else there is someone's.
-bool MayReplacePicture(const std::string& mapName, const std::string& pictureName, const std::string& imageName) {
-    struct stat picture;
-    if (stat(pictureName.c_str(), &picture) != 0) return true;
+// Whether `mapName` is a map file of an export that names `imageName`.
+bool ExportNamesPicture(const std::string& mapName, const std::string& imageName) {
     std::string text, error;
     if (!ReadTextFile(mapName, text, error)) return false;
     TiledMap earlier;
@@ -113,6 +110,15 @@ bool MayReplacePicture(const std::string& mapName, const std::string& pictureNam
         if (tileset.image == imageName) return true;
     }
     return false;
+}
+
+// An existing picture is replaced only when an earlier export under the
+// same name (as TMX or TMJ, which share their pictures) names it: anything
+// else there is someone else's.
+bool MayReplacePicture(const std::string& stem, const std::string& pictureName, const std::string& imageName) {
+    struct stat picture;
+    if (stat(pictureName.c_str(), &picture) != 0) return true;
+    return ExportNamesPicture(stem + ".tmx", imageName) || ExportNamesPicture(stem + ".tmj", imageName);
 }
 
 int RunExport(const std::vector<std::string>& given) {
@@ -143,7 +149,7 @@ int RunExport(const std::vector<std::string>& given) {
     for (const TilesetPicture& picture : exported.pictures) {
         if (SameFile(mapName, picture.fileName)) return UsageError("a tileset picture would replace the map: " + picture.fileName);
         const std::string imageName = picture.fileName.substr(FolderOf(picture.fileName).size());
-        if (!MayReplacePicture(outName, picture.fileName, imageName)) {
+        if (!MayReplacePicture(stem, picture.fileName, imageName)) {
             ReportError(picture.fileName + ": the file exists and is no tileset picture of an earlier export to " +
                         outName + ": move it away or export under another name");
             return exitNoOutput;
@@ -281,15 +287,9 @@ int RunImport(const std::vector<std::string>& given) {
     const TilesetFileReader readTileset = [&](const std::string& source, std::string& out, std::string& why) {
         return ReadTextFile(!source.empty() && source[0] == '/' ? source : folder + source, out, why);
     };
-    const TiledSizeCheck fitsAMap = [](int width, int height, std::string& why) {
-        if (2L * width * height <= maxCellCount) return true;
-        why = "the map has " + std::to_string(2L * width * height) + " cells: a map holds at most " +
-              std::to_string(maxCellCount);
-        return false;
-    };
     TiledMap tiled;
     TiledCells cells;
-    if (!ReadTiledMap(text, format, readTileset, fitsAMap, tiled, error) || !ReadTiledCells(tiled, cells, error)) {
+    if (!ReadTiledMap(text, format, readTileset, TiledMapFitsAMap, tiled, error) || !ReadTiledCells(tiled, cells, error)) {
         ReportError(shownName + ": " + error);
         return exitBadMap;
     }

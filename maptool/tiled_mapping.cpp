@@ -311,11 +311,7 @@ bool CheckMapSettings(const TiledMap& tiled, std::string& error) {
                 " tiles: a map needs an even, non-zero number of rows";
         return false;
     }
-    if (!IsValidMapSize(2L * tiled.width, tiled.height)) {
-        error = "the map has " + std::to_string(2L * tiled.width * tiled.height) + " cells: a map holds at most " +
-                std::to_string(maxCellCount);
-        return false;
-    }
+    if (!TiledMapFitsAMap(tiled.width, tiled.height, error)) return false;
     const TiledProperty* format = FindProperty(tiled.properties, "format");
     if (format != nullptr && format->value != tiledFormatName) {
         error = "its format property says " + format->value + ", not " + tiledFormatName;
@@ -335,6 +331,14 @@ bool CheckMapSettings(const TiledMap& tiled, std::string& error) {
 }
 
 }  // namespace
+
+bool TiledMapFitsAMap(int width, int height, std::string& error) {
+    // W/2 x H tiles hold W x H / 2 cells: one tile a cell.
+    if (long(width) * height <= maxCellCount) return true;
+    error = "the map has " + std::to_string(long(width) * height) + " cells: a map holds at most " +
+            std::to_string(maxCellCount);
+    return false;
+}
 
 bool ReadTiledCells(const TiledMap& tiled, TiledCells& out, std::string& error) {
     out = TiledCells();

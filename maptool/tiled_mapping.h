@@ -54,6 +54,10 @@ struct TiledCells {
     std::vector<std::string> notes;         // what was read past: flipped tiles, extra layers, a resize
 };
 
+// Whether a Tiled map of width x height tiles makes a map of at most
+// maxCellCount cells; a TiledSizeCheck for ReadTiledMap.
+bool TiledMapFitsAMap(int width, int height, std::string& error);
+
 // Reads the cells of a Tiled map made by MakeTiledExport, perhaps edited:
 // layers by their `role` property, else by name; values from the tiles'
 // properties. False with a one-line reason for another orientation or

@@ -196,7 +196,8 @@ bool ReadElement(XmlReader& in, XmlElement& element, int depth) {
         std::string name, value;
         if (!ReadName(in, name)) return false;
         SkipSpace(in);
-        if (in.AtEnd() || *in.p != '=') return in.Fail("attribute " + name + " without a value");
+        if (in.AtEnd()) return in.Fail("the file ends inside <" + element.name + ">");
+        if (*in.p != '=') return in.Fail("attribute " + name + " without a value");
         in.Advance();
         SkipSpace(in);
         if (!ReadAttributeValue(in, value)) return false;
