@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "analysis/relevel.h"
 #include "map/brushes.h"
 
 namespace {
@@ -61,4 +62,31 @@ long MapOfGreys(uint32_t width, uint32_t height, const std::vector<uint16_t>& gr
         if (levelled[i].height != out.map.cells[i].height) ++relevelled;
     }
     return relevelled;
+}
+
+bool LayGreysOnto(uint32_t width, uint32_t height, const std::vector<uint16_t>& greys, const SizedMap& base,
+                  SizedMap& out, long& relevelled, std::string& error) {
+    const GridSize grid{uint16_t(width), uint16_t(2 * height)};
+    if (grid.width != base.grid.width || grid.height != base.grid.height) {
+        error = "the picture makes a map of " + std::to_string(grid.width) + " x " + std::to_string(grid.height) +
+                " cells, the base map is " + std::to_string(base.grid.width) + " x " +
+                std::to_string(base.grid.height);
+        return false;
+    }
+    out = base;
+    std::vector<uint8_t> pinned(greys.size(), 0);
+    for (size_t i = 0; i < greys.size(); ++i) {
+        // A level the export would have drawn for this cell is no change, so
+        // heights outside the nine levels survive the round trip.
+        const int level = HeightOfGrey(greys[i]);
+        if (level == LevelIndex(base.map.cells[i].height) + lowestHeight) continue;
+        out.map.cells[i].height = int16_t(level);
+        pinned[i] = 1;
+    }
+    PinConflict conflict;
+    if (!RelevelPinned(out.grid, out.map.cells, pinned, relevelled, conflict)) {
+        error = PinConflictText(out.grid, out.map.cells, conflict);
+        return false;
+    }
+    return true;
 }

@@ -29,3 +29,14 @@ bool FitsAMap(uint32_t width, uint32_t height, std::string& why);
 // level apart. Owners 0, no landing sites, `players` players. Returns how
 // many cells the re-levelling changed.
 long MapOfGreys(uint32_t width, uint32_t height, const std::vector<uint16_t>& greys, int players, SizedMap& out);
+
+// Lays the greys of a width x height picture onto `base`, a map of the size
+// the picture makes: owners, landing sites and players stay base's. A cell
+// whose level differs from base's height (clamped to the nine levels, as an
+// export draws it) takes the picture's level and keeps it; every other cell
+// keeps base's height, and the ground round the changed cells is re-levelled
+// with RelevelPinned. False with a one-line reason for a picture of another
+// size, or changed cells too close for their heights (naming both); else
+// `relevelled` counts the cells the re-levelling moved.
+bool LayGreysOnto(uint32_t width, uint32_t height, const std::vector<uint16_t>& greys, const SizedMap& base,
+                  SizedMap& out, long& relevelled, std::string& error);

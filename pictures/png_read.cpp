@@ -60,32 +60,42 @@ bool ReadHeader(PngReader& reader, png_uint_32& width, png_uint_32& height) {
     return true;
 }
 
-bool ReadPixels(PngReader& reader, png_bytepp rows, png_uint_32 width) {
+enum class PixelForm { Grey16, Rgb8 };
+
+bool ReadPixels(PngReader& reader, png_bytepp rows, png_uint_32 width, PixelForm form) {
     if (setjmp(png_jmpbuf(reader.png))) return false;
     png_structp png = reader.png;
     const int depth = png_get_bit_depth(png, reader.info);
     const int colourType = png_get_color_type(png, reader.info);
-    // Gamma 1 for file and screen: no gamma step, whatever gAMA or sRGB says.
-    png_set_gamma_fixed(png, PNG_FP_1, PNG_FP_1);
     png_set_expand(png);  // palette to RGB, 1, 2 and 4 bits to 8, tRNS to alpha
     png_set_strip_alpha(png);
-    if ((colourType & PNG_COLOR_MASK_COLOR) != 0)
-        png_set_rgb_to_gray_fixed(png, PNG_ERROR_ACTION_NONE, redWeight, greenWeight);
-    if (depth < 16) png_set_expand_16(png);
+    if (form == PixelForm::Grey16) {
+        // Gamma 1 for file and screen: no gamma step, whatever gAMA or sRGB says.
+        png_set_gamma_fixed(png, PNG_FP_1, PNG_FP_1);
+        if ((colourType & PNG_COLOR_MASK_COLOR) != 0)
+            png_set_rgb_to_gray_fixed(png, PNG_ERROR_ACTION_NONE, redWeight, greenWeight);
+        if (depth < 16) png_set_expand_16(png);
+    } else {
+        if (depth == 16) png_set_strip_16(png);
+        if ((colourType & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(png);
+    }
     png_set_interlace_handling(png);
     png_read_update_info(png, reader.info);
-    if (png_get_channels(png, reader.info) != 1 || png_get_bit_depth(png, reader.info) != 16 ||
-        png_get_rowbytes(png, reader.info) != size_t(width) * 2) {
-        png_error(png, "its pixels cannot be turned into grey");
+    const png_byte channels = form == PixelForm::Grey16 ? 1 : 3;
+    const png_byte bits = form == PixelForm::Grey16 ? 16 : 8;
+    if (png_get_channels(png, reader.info) != channels || png_get_bit_depth(png, reader.info) != bits ||
+        png_get_rowbytes(png, reader.info) != size_t(width) * channels * bits / 8) {
+        png_error(png, form == PixelForm::Grey16 ? "its pixels cannot be turned into grey"
+                                                 : "its pixels cannot be turned into red, green and blue");
     }
     png_read_image(png, rows);
     png_read_end(png, nullptr);  // a file cut short after its pixels is broken all the same
     return true;
 }
 
-}  // namespace
-
-bool ReadGreyPng(const char* fileName, const PictureSizeCheck& acceptSize, GreyPicture& out, std::string& error) {
+// Reads the whole picture in `form` into `bytes`, its size into width and height.
+bool ReadPngPixels(const char* fileName, const PictureSizeCheck& acceptSize, PixelForm form, png_uint_32& width,
+                   png_uint_32& height, std::vector<uint8_t>& bytes, std::string& error) {
     FILE* file = OpenForReading(fileName, FileKinds::Any, error);
     if (file == nullptr) return false;
     unsigned char signature[signatureSize];
@@ -104,30 +114,46 @@ bool ReadGreyPng(const char* fileName, const PictureSizeCheck& acceptSize, GreyP
     bool ok = reader.info != nullptr;
     if (!ok) error = "Out of memory";
 
-    png_uint_32 width = 0, height = 0;
+    width = 0;
+    height = 0;
     if (ok && !ReadHeader(reader, width, height)) {
         error = reader.message;
         ok = false;
     }
     if (ok && !acceptSize(width, height, error)) ok = false;
-    std::vector<uint8_t> bytes;
     std::vector<png_bytep> rows;
     if (ok) {
-        bytes.resize(size_t(width) * height * 2);
+        const size_t rowBytes = size_t(width) * (form == PixelForm::Grey16 ? 2 : 3);
+        bytes.resize(rowBytes * height);
         rows.resize(height);
-        for (png_uint_32 y = 0; y < height; ++y) rows[y] = bytes.data() + size_t(y) * width * 2;
-        if (!ReadPixels(reader, rows.data(), width)) {
+        for (png_uint_32 y = 0; y < height; ++y) rows[y] = bytes.data() + size_t(y) * rowBytes;
+        if (!ReadPixels(reader, rows.data(), width, form)) {
             error = reader.message;
             ok = false;
         }
     }
     png_destroy_read_struct(&reader.png, &reader.info, nullptr);
     std::fclose(file);
-    if (!ok) return false;
+    return ok;
+}
 
+}  // namespace
+
+bool ReadGreyPng(const char* fileName, const PictureSizeCheck& acceptSize, GreyPicture& out, std::string& error) {
+    png_uint_32 width, height;
+    std::vector<uint8_t> bytes;
+    if (!ReadPngPixels(fileName, acceptSize, PixelForm::Grey16, width, height, bytes, error)) return false;
     out.width = width;
     out.height = height;
     out.pixels.resize(size_t(width) * height);
     for (size_t i = 0; i < out.pixels.size(); ++i) out.pixels[i] = uint16_t(bytes[2 * i] << 8 | bytes[2 * i + 1]);
+    return true;
+}
+
+bool ReadRgbPng(const char* fileName, const PictureSizeCheck& acceptSize, RgbPicture& out, std::string& error) {
+    png_uint_32 width, height;
+    if (!ReadPngPixels(fileName, acceptSize, PixelForm::Rgb8, width, height, out.pixels, error)) return false;
+    out.width = width;
+    out.height = height;
     return true;
 }

@@ -27,3 +27,15 @@ using PictureSizeCheck = std::function<bool(uint32_t width, uint32_t height, std
 // broken or cut short, or `acceptSize` refuses it; `out` is then left half filled.
 bool ReadGreyPng(const char* fileName, const PictureSizeCheck& acceptSize, GreyPicture& out,
                  std::string& error);
+
+struct RgbPicture {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> pixels;  // row by row, 3 bytes (red, green, blue) per pixel
+};
+
+// Reads `fileName` as 8-bit red, green and blue, as the editor's artwork
+// loading sees it: palette and grey expanded, 16 bits cut to their high
+// byte, alpha dropped (each pixel's colour counts as stored). False with a
+// one-line reason as ReadGreyPng.
+bool ReadRgbPng(const char* fileName, const PictureSizeCheck& acceptSize, RgbPicture& out, std::string& error);

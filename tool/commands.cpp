@@ -5,8 +5,8 @@
 namespace {
 
 const Command* const commands[] = {
-    &infoCommand,    &checkCommand,         &renderCommand,        &balanceCommand,
-    &generateCommand, &heightsExportCommand, &heightsImportCommand, &diffCommand,
+    &infoCommand,          &checkCommand, &renderCommand,      &balanceCommand,     &generateCommand,
+    &heightsExportCommand, &heightsImportCommand, &diffCommand, &tiledExportCommand, &tiledImportCommand,
 };
 
 const char summary[] =
@@ -17,10 +17,10 @@ const char summary[] =
 const char statuses[] =
     "Exit status: 0 done (check: no fault; diff: the maps are the same), 1 a map\n"
     "cannot be loaded, check found faults, generate cannot place the sites\n"
-    "fairly, heights import cannot use the picture, or diff found differences;\n"
-    "2 a wrong command line; 3 a picture, a map file or the output cannot be\n"
-    "written (diff: also a map that cannot be read); 128 + the signal's number\n"
-    "when interrupted.\n";
+    "fairly, heights or tiled import cannot use its input, or diff found\n"
+    "differences; 2 a wrong command line; 3 a picture, a map file or the output\n"
+    "cannot be written (diff: also a map that cannot be read); 128 + the\n"
+    "signal's number when interrupted.\n";
 
 std::string FirstWord(const char* name) {
     const std::string text = name;
@@ -45,6 +45,7 @@ struct Entry {
 };
 
 Entry EntryOf(const std::vector<const Command*>& group) {
+    if (group.size() == 1) return Entry{group[0]->name, group[0]->usage, group[0]->description};
     Entry entry{FirstWord(group.front()->name), "", ""};
     for (const Command* c : group) {
         const std::string name = c->name;

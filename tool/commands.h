@@ -26,6 +26,8 @@ extern const Command generateCommand;
 extern const Command heightsExportCommand;
 extern const Command heightsImportCommand;
 extern const Command diffCommand;
+extern const Command tiledExportCommand;
+extern const Command tiledImportCommand;
 
 // Runs maptool with the words after its name; returns the exit status.
 int RunTool(const std::vector<std::string>& words);

@@ -22,3 +22,10 @@ bool ImportHeightmap(const char* fileName, int players, SizedMap& out, long& rel
     relevelled = MapOfGreys(picture.width, picture.height, picture.pixels, players, out);
     return true;
 }
+
+bool ImportHeightmapOnto(const char* fileName, const SizedMap& base, SizedMap& out, long& relevelled,
+                         std::string& error) {
+    GreyPicture picture;
+    return ReadGreyPng(fileName, FitsAMap, picture, error) &&
+           LayGreysOnto(picture.width, picture.height, picture.pixels, base, out, relevelled, error);
+}

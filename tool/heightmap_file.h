@@ -17,3 +17,7 @@ bool WriteHeightmap(const SizedMap& map, const char* fileName, long& clamped, st
 // re-levelling changed. False with a one-line reason for a picture that
 // cannot be read, an odd width or more pixels than a map holds cells.
 bool ImportHeightmap(const char* fileName, int players, SizedMap& out, long& relevelled, std::string& error);
+// The picture's heights laid onto `base` by LayGreysOnto; false with a
+// one-line reason for a picture that cannot be read or laid on.
+bool ImportHeightmapOnto(const char* fileName, const SizedMap& base, SizedMap& out, long& relevelled,
+                         std::string& error);

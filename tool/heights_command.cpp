@@ -34,6 +34,8 @@ int RunImport(const Arguments& args) {
     if (args.words.size() != 2) return UsageError("heights import needs a picture file and a map file");
     const std::string& pictureName = args.words[0];
     const std::string& mapName = args.words[1];
+    const bool onto = HasOption(args, "--onto");
+    if (onto && HasOption(args, "--players")) return UsageError("--onto takes the players from its map: drop --players");
     long players = 0;
     if (HasOption(args, "--players") && !ParseWholeNumber(OptionValue(args, "--players"), 0, maxPlayerCount, players))
         return UsageError("--players needs a whole number from 0 to " + std::to_string(maxPlayerCount) + ": " +
@@ -45,7 +47,10 @@ int RunImport(const Arguments& args) {
     SizedMap imported;
     long relevelled = 0;
     std::string error;
-    if (!ImportHeightmap(InputPath(pictureName), int(players), imported, relevelled, error)) {
+    SizedMap base;
+    if (onto && !ReadMapOrReport(OptionValue(args, "--onto"), base)) return exitBadMap;
+    if (!(onto ? ImportHeightmapOnto(InputPath(pictureName), base, imported, relevelled, error)
+               : ImportHeightmap(InputPath(pictureName), int(players), imported, relevelled, error))) {
         ReportError(DisplayName(pictureName) + ": " + error);
         return exitBadMap;
     }
@@ -70,12 +75,17 @@ extern const Command heightsExportCommand = {
     RunExport};
 
 extern const Command heightsImportCommand = {
-    "heights import", "IN.png OUT.map [--players N]",
+    "heights import", "IN.png OUT.map [--players N | --onto BASE.map]",
     "import: a new W x 2H map from a W x H PNG (grey, palette or\n"
     "colour, any depth; colour counts by luminance, alpha is ignored):\n"
     "each pixel takes the nearest level, then the editor's smoothing\n"
     "re-levels the map and says how many cells it changed; no owners,\n"
     "no landing sites; status 1 when the picture cannot be used\n"
-    "  --players  the map's number of players (default 0)",
-    {{"--players", true}},
+    "  --players  the map's number of players (default 0)\n"
+    "  --onto     lay the heights onto BASE.map, which keeps its owners,\n"
+    "             sites and players: the cells whose level the picture\n"
+    "             changed keep it and the ground round them gives way, as\n"
+    "             under the editor's brush (same size needed); the way back\n"
+    "             from heights export after painting",
+    {{"--players", true}, {"--onto", true}},
     RunImport};

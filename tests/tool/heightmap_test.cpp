@@ -218,4 +218,70 @@ TEST_F(HeightmapTest, PicturesNoMapCanHoldAreRefused) {
     }
 }
 
+// --onto: a heightmap exported, one cell painted up (or down) a few levels,
+// laid back onto its map: owners, sites and players stay; the painted cell
+// keeps its level and the ground round it gives way as under the brush;
+// a height outside the nine levels is clamped only by the painted cell's reach.
+TEST_F(HeightmapTest, OntoKeepsTheMapAndLevelsAsTheBrush) {
+    std::mt19937 random(2424);
+    struct Case {
+        int x, y, presses;
+    };
+    for (const Case c : {Case{0, 0, 3}, Case{15, 1, 4}, Case{15, 11, -3}, Case{6, 4, 8}, Case{2, 2, 0}}) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + " by " + std::to_string(c.presses));
+        SizedMap base = WavyMap(random, 16, 12);
+        base.map.playerCount = 3;
+        CellAt(base, 8, 8).height = 9;  // out of range
+        const std::string picture = Path("heights.png");
+        long clamped = 0;
+        std::string error;
+        ASSERT_TRUE(WriteHeightmap(base, picture.c_str(), clamped, error)) << error;
+        Map brushed = base.map;
+        for (int i = 0; i < std::abs(c.presses); ++i)
+            BrushCell(brushed, base.grid, CellPos{int16_t(c.x), int16_t(c.y)}, BrushAltitude, 0, c.presses > 0);
+        std::vector<uint32_t> greys;
+        for (const Cell& cell : base.map.cells) greys.push_back(GreyOfHeight(cell.height));
+        const size_t painted = CellIndexAt(base.grid, c.x, c.y);
+        greys[painted] = GreyOfHeight(brushed.cells[painted].height);
+        ASSERT_FALSE(WriteGreyPicture(picture, 16, 6, greys).empty());
+
+        SizedMap imported;
+        long relevelled = 0;
+        ASSERT_TRUE(ImportHeightmapOnto(picture.c_str(), base, imported, relevelled, error)) << error;
+        EXPECT_EQ(imported.map.playerCount, 3);
+        long moved = 0;
+        for (size_t i = 0; i < base.map.cells.size(); ++i) {
+            const Cell& cell = imported.map.cells[i];
+            EXPECT_EQ(cell.owner, base.map.cells[i].owner) << i;
+            EXPECT_EQ(cell.landingSite, base.map.cells[i].landingSite) << i;
+            // The brush's smoothing never reaches a 9; pinning holds it within reach of the painted cell.
+            const long reach = StepDistance(base.grid, painted, i) + brushed.cells[painted].height;
+            const int16_t expected = i != CellIndexAt(base.grid, 8, 8) ? brushed.cells[i].height
+                                     : c.presses == 0                      ? int16_t(9)
+                                                                           : int16_t(std::min(9L, reach));
+            EXPECT_EQ(cell.height, expected) << i;
+            if (i != painted && cell.height != base.map.cells[i].height) ++moved;
+        }
+        EXPECT_EQ(relevelled, moved);
+    }
+}
+
+TEST_F(HeightmapTest, OntoRefusesAnotherSizeAndCellsThatCannotBothStand) {
+    const SizedMap base = MakeMap(8, 4, 2, [](int, int) { return Cell(); });
+    std::string error;
+    SizedMap imported;
+    long relevelled = 0;
+    const std::string wide = WriteGreyPicture(Path("wide.png"), 10, 2, std::vector<uint32_t>(20, 96));
+    EXPECT_FALSE(ImportHeightmapOnto(wide.c_str(), base, imported, relevelled, error));
+    EXPECT_EQ(error, "the picture makes a map of 10 x 4 cells, the base map is 8 x 4");
+    // 0,0 painted white (5) and its neighbour 1,1 black (-3).
+    std::vector<uint32_t> greys(16, 96);
+    greys[0] = 255;
+    greys[1] = 0;
+    const std::string steep = WriteGreyPicture(Path("steep.png"), 8, 2, greys);
+    EXPECT_FALSE(ImportHeightmapOnto(steep.c_str(), base, imported, relevelled, error));
+    EXPECT_EQ(error, "the changed cells 0,0 (cell 0, height 5) and 1,1 (cell 1, height -3) are 1 step apart, "
+                     "too close for heights 8 levels apart");
+}
+
 }  // namespace

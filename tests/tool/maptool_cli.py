@@ -185,7 +185,7 @@ def test_command_line():
         (["info", "--help"], "Usage: maptool info FILE\n", "maptool render"),
         (["render", "x.map", "-h"], "Usage: maptool render FILE OUT.png", "maptool info"),
         (["heights", "--help"], "Usage: maptool heights export FILE OUT.png | import IN.png", "maptool diff"),
-        (["heights", "import", "--help"], "Usage: maptool heights import IN.png OUT.map [--players N]\n", "export:"),
+        (["heights", "import", "--help"], "Usage: maptool heights import IN.png OUT.map [--players N", "export:"),
     ]:
         own = run(*args)
         check(own.code == 0 and own.out.startswith(usage) and absent not in own.out and "Exit status" in own.out,
