@@ -239,9 +239,16 @@ SafeFile BeginSafeFile(const char* target, std::string& error) {
         }
     }
 
+    // Signals wait while the temporary file is made and noted for the
+    // handler, so that none can end the process between the two.
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
     const int fd = CreateTemporary(file->folder, file->temp);
+    const int reason = errno;
+    if (fd >= 0) file->slot = RememberPending(file->folder, file->temp);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (fd < 0) {
-        const int reason = errno;
         file->temp.clear();
         // A writable file in a folder where no file can be made is written
         // over in place; the content waits in a file of its own till then.
@@ -253,7 +260,6 @@ SafeFile BeginSafeFile(const char* target, std::string& error) {
         error = Reason("Cannot create the file", file->inPlace ? errno : reason);
         return {};
     }
-    file->slot = RememberPending(file->folder, file->temp);
     if (exists) {
         KeepOwnerAndMode(fd, info);
     } else {

@@ -13,6 +13,7 @@ struct NamedFile {
     FileRole role;
     const char* noun;  // as messages call it: "map", "picture", ...
     std::string name;
+    bool replaceable;
 };
 
 const char* NounOf(FileKind kind) {
@@ -79,11 +80,11 @@ bool CheckCommandFiles(const char* command, const std::vector<FileArgument>& fil
             }
             if (!FollowsNameRule(file.kind, name, error)) return false;
         }
-        named.push_back(NamedFile{file.role, NounOf(file.kind), name});
+        named.push_back(NamedFile{file.role, NounOf(file.kind), name, file.replaceable});
         // A Tiled map is written with its tileset pictures.
         if (file.role == FileRole::Output && file.kind == FileKind::TiledMap) {
             for (const std::string& picture : TilesetPictureNames(name.substr(0, name.size() - 4)))
-                named.push_back(NamedFile{FileRole::Output, "tileset picture", picture});
+                named.push_back(NamedFile{FileRole::Output, "tileset picture", picture, false});
         }
     }
     const std::string assetDir = OptionValue(args, "--assets", DefaultAssetDir());
@@ -96,7 +97,7 @@ bool CheckCommandFiles(const char* command, const std::vector<FileArgument>& fil
             return false;
         }
         for (const NamedFile& in : named) {
-            if (in.role != FileRole::Input || !SameFile(in.name, out.name)) continue;
+            if (in.role != FileRole::Input || in.replaceable || !SameFile(in.name, out.name)) continue;
             error = std::string("the ") + out.noun + " would replace the " + in.noun + ": " + out.name;
             return false;
         }

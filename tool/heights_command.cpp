@@ -84,6 +84,6 @@ extern const Command heightsImportCommand = {
     "             from heights export after painting",
     {{"--players", true}, {"--onto", true}},
     {{FileRole::Input, FileKind::Picture, nullptr, 0},
-     {FileRole::Input, FileKind::Map, "--onto"},
+     {FileRole::Input, FileKind::Map, "--onto", 0, true},
      {FileRole::Output, FileKind::Map, nullptr, 1}},
     RunImport};

@@ -330,6 +330,6 @@ extern const Command tiledImportCommand = {
     "  --missing  the height of cells left without a terrain tile",
     {{"--base", true}, {"--slopes", true}, {"--missing", true}},
     {{FileRole::Input, FileKind::TiledMap, nullptr, 0},
-     {FileRole::Input, FileKind::Map, "--base"},
+     {FileRole::Input, FileKind::Map, "--base", 0, true},
      {FileRole::Output, FileKind::Map, nullptr, 1}},
     RunImport};
