@@ -104,7 +104,8 @@ int RunBalance(const Arguments& args) {
 
     SizedMap map;
     if (!ReadMapOrReport(mapName, map)) return exitBadMap;
-    const long sites = std::count_if(map.map.cells.begin(), map.map.cells.end(), [](const Cell& c) { return c.landingSite; });
+    const long sites =
+        std::count_if(map.map.cells.begin(), map.map.cells.end(), [](const Cell& c) { return c.landingSite; });
     if (sites > mostLandingSites) {
         ReportError(DisplayName(mapName) + ": " + std::to_string(sites) + " landing sites, more than the " +
                     std::to_string(mostLandingSites) + " players a map can have");

@@ -87,9 +87,10 @@ bool CheckCommandFiles(const char* command, const std::vector<FileArgument>& fil
                 named.push_back(NamedFile{FileRole::Output, "tileset picture", picture, false});
         }
     }
-    const std::string assetDir = OptionValue(args, "--assets", DefaultAssetDir());
+    std::string assetDir;
     for (const NamedFile& out : named) {
         if (out.role != FileRole::Output) continue;
+        if (assetDir.empty()) assetDir = OptionValue(args, "--assets", DefaultAssetDir());
         // What the editor starts from, perhaps an installed copy the map
         // folder links to: a write there could stop the next start.
         if (IsArtworkFile(out.name.c_str(), ".") || IsArtworkFile(out.name.c_str(), assetDir.c_str())) {

@@ -32,7 +32,8 @@ struct FileArgument {
 // each output must be named by its kind's rule, must not be standard
 // output, one of the editor's artwork files (in the working folder and in
 // the artwork folder the tool uses) or, through links, the same file as one
-// of the inputs (but a replaceable one). Files the command line does not name are passed over (the
-// command itself says what is missing). False with the reason.
+// of the inputs (but a replaceable one). Files the command line does not
+// name are passed over (the command itself says what is missing). False
+// with the reason.
 bool CheckCommandFiles(const char* command, const std::vector<FileArgument>& files, const Arguments& args,
                        std::string& error);

@@ -71,6 +71,39 @@ std::string AsUser(const User& user, const std::function<std::string()>& act) {
     return text;
 }
 
+// A child process that has begun replacing `target` (its temporary file
+// made, a part written) and waits for a signal; -1 when it did not start.
+pid_t StartWriterToInterrupt(const std::string& target) {
+    int ready[2];
+    if (pipe(ready) != 0) return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ready[0]);
+        RemoveTemporaryFilesOnSignals();
+        std::string error;
+        SafeFile file = BeginSafeFile(target.c_str(), error);
+        if (!file) _exit(2);
+        std::fputs("half of the new", file.Stream());
+        std::fflush(file.Stream());
+        (void)!write(ready[1], "x", 1);
+        for (;;) pause();
+    }
+    close(ready[1]);
+    char byte;
+    const bool started = child > 0 && read(ready[0], &byte, 1) == 1;
+    close(ready[0]);
+    if (!started && child > 0) waitpid(child, nullptr, 0);
+    return started ? child : -1;
+}
+
+// Sends the signal and returns the status the child ended with; -1 when it
+// was not ended by an exit.
+int StatusAfterSignal(pid_t child, int signalNumber) {
+    int status = 0;
+    if (kill(child, signalNumber) != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
 // "written", or why not, and a new line.
 std::string Outcome(const std::string& target, const std::string& content) {
     std::string error;
@@ -304,26 +337,10 @@ TEST_F(SafeFileTest, AFolderLinkRepointedDuringASaveLeavesNothingBehind) {
     EXPECT_EQ(Read(Path("a/map.map")), "new");
 
     pointAt("a");
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        RemoveTemporaryFilesOnSignals();
-        SafeFile interrupted = BeginSafeFile(target.c_str(), error);
-        if (!interrupted) _exit(2);
-        (void)!write(ready[1], "x", 1);
-        for (;;) pause();
-    }
-    close(ready[1]);
-    char byte;
-    ASSERT_EQ(read(ready[0], &byte, 1), 1);
-    close(ready[0]);
+    const pid_t child = StartWriterToInterrupt(target);
+    ASSERT_GT(child, 0);
     pointAt("b");
-    ASSERT_EQ(kill(child, SIGTERM), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM);
+    EXPECT_EQ(StatusAfterSignal(child, SIGTERM), 128 + SIGTERM);
 
     EXPECT_EQ(Entries("a"), justTheMap);
     EXPECT_EQ(Entries("b"), justTheMap);
@@ -352,31 +369,11 @@ TEST_F(SafeFileTest, AnInterruptedWriteLeavesTheOldFileAndNoTemporaryFile) {
                              SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSYS, SIGRTMIN, SIGRTMAX}) {
         SCOPED_TRACE(strsignal(signalNumber));
         Write(Path("map.map"), "old");
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            RemoveTemporaryFilesOnSignals();
-            std::string error;
-            SafeFile file = BeginSafeFile(Path("map.map").c_str(), error);
-            if (!file) _exit(2);
-            std::fputs("half of the new", file.Stream());
-            std::fflush(file.Stream());
-            (void)!write(ready[1], "x", 1);
-            for (;;) pause();
-        }
-        close(ready[1]);
-        char byte;
-        ASSERT_EQ(read(ready[0], &byte, 1), 1);
-        close(ready[0]);
+        const pid_t child = StartWriterToInterrupt(Path("map.map"));
+        ASSERT_GT(child, 0);
         const std::vector<std::string> during = Entries();
         EXPECT_EQ(during.size(), 2u) << "the temporary file exists while writing";
-        ASSERT_EQ(kill(child, signalNumber), 0);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 128 + signalNumber);
+        EXPECT_EQ(StatusAfterSignal(child, signalNumber), 128 + signalNumber);
         EXPECT_EQ(Read(Path("map.map")), "old");
         EXPECT_EQ(Entries(), std::vector<std::string>{"map.map"});
     }
