@@ -1,6 +1,6 @@
-// Random maps whose landing sites are fair to each other by the measures of
-// fairness.h, made again byte for byte from the same request: the generator
-// draws from its own small random number generator and works in integers.
+// Random maps worth playing, fair where the players live, made again byte
+// for byte from the same request: the generator draws from its own small
+// random number generator and works in whole numbers only.
 #pragma once
 
 #include <cstdint>
@@ -8,36 +8,46 @@
 
 #include "map/map_model.h"
 #include "maptool/fairness.h"
+#include "maptool/land_shape.h"
 
-// What a generated map with two sites or more must reach, at the default radius.
-constexpr int leastLocalLandPercent = 90;   // local-land ratio 0.9
-constexpr int leastTerritoryPercent = 95;   // Jain's index 0.95
-constexpr int leastOpponentPercent = 80;    // opponent ratio 0.8
+// What a generated map with two sites or more must reach (percent):
+// flat-land ratio at each radius of the profile (FlatBarPercent), and
+constexpr int leastTerritoryPercent = 90;  // Jain's index 0.9
+constexpr int leastOpponentPercent = 80;   // opponent ratio 0.8
+// In continents and pangaea the cells midway between sites are at most this
+// many percentage points wetter than the whole map.
+constexpr int mostMidlineWetterPoints = 15;
+// Each site needs this much land at least: a start area two steps round it.
+constexpr long leastLandPerSite = 25;
 
 constexpr int mostGeneratedPlayers = 32;
 
 struct GenerateRequest {
-    int width = 0;   // a valid map size
+    int width = 0;  // a valid map size
     int height = 0;
-    int players = 0;       // 0 .. mostGeneratedPlayers
+    int players = 0;  // 0 .. mostGeneratedPlayers
     uint32_t seed = 0;
     int waterPercent = 40;  // 0 .. 100
+    LandLayout layout = LandLayout::continents;
 };
 
 struct GeneratedMap {
     Map map;
     GridSize grid{0, 0};
     long waterCells = 0;
-    Fairness fairness;  // at the default radius
+    Fairness fairness;  // the profile's radii; local land at the default radius
 };
+
+// Reads "islands", "continents" or "pangaea".
+bool ParseLayout(const std::string& name, LandLayout& layout);
+const char* LayoutName(LandLayout layout);
 
 // Makes the map: heights -3 .. 5 with no neighbours more than one level
 // apart (round the wrap too), the water share of the request to the nearest
-// cell, and one landing site on land for each player k, its cell owned by k
-// and no other cell owned. False with a one-line reason when the sites
-// cannot be placed that fairly.
+// cell, one landing site on flat land for each player k, its cell owned by
+// k and no other cell owned, the landmasses the layout asks for, and the
+// bars above met. False with a one-line reason when that cannot be done.
 bool GenerateMap(const GenerateRequest& request, GeneratedMap& out, std::string& why);
 
-// Whether measured sites reach the bars above; with fewer than two sites
-// there is nothing to compare and they do.
-bool IsFair(const Fairness& fairness);
+// What falls short of the bars on a generated map: empty when nothing does.
+std::string Shortfall(const GenerateRequest& request, const GeneratedMap& map);

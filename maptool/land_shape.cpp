@@ -1,0 +1,486 @@
+#include "maptool/land_shape.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <queue>
+
+#include "maptool/fairness.h"
+
+// How the land is laid out:
+// 1. Every cell goes to the site it is cheapest to walk to, where walking over
+//    high relief is cheap: the regions meet in the relief's valleys.
+// 2. Regions are joined into groups as the layout asks (none for islands,
+//    pairs and threes for continents, all for pangaea) along their cheapest
+//    crossings, and each crossing's path becomes a land bridge. Where two
+//    groups meet, a line of cells is kept as water.
+// 3. Every site gets its start area and the same share of the land, grown
+//    outwards from it into its group over the highest relief first, pulled
+//    back towards the site the further it goes: the coast follows the relief.
+// 4. A mountain island and a deep sea are set aside first when the heights
+//    would otherwise find no room for the highest and lowest levels.
+
+namespace {
+
+// Walking costs: a step over the lowest relief costs three times one over the highest.
+constexpr int32_t stepCostBase = 8;
+constexpr int stepCostShift = 11;  // noiseTop >> 11 = 31 more for the lowest relief
+constexpr size_t costRing = 64;    // more than the dearest step
+// Land midway between two sites counts as this much higher relief, less
+// and less over this many steps off the middle.
+constexpr int32_t sharedGroundBonus = noiseTop / 4;
+constexpr long sharedGroundFade = 4;
+// Land near its own site counts as this much higher relief, less and less
+// out to the widest radius of the fairness profile: a site's land stays round it.
+const int32_t homeBonus = getenv("HOMEB") ? atoi(getenv("HOMEB")) : noiseTop / 4;
+const long homeSteps = getenv("HOMES") ? atoi(getenv("HOMES")) : 12;
+constexpr int deepCore = 3;  // a water cell this many steps clear of land can be the deepest
+constexpr int peakCore = 4;  // a land cell this many steps clear of water can be the highest
+
+// The whole square root, by Newton's method on whole numbers.
+long SquareRoot(long n) {
+    if (n < 2) return n;
+    long x = n, y = (x + 1) / 2;
+    while (y < x) x = y, y = (x + n / x) / 2;
+    return x;
+}
+
+// Steps times roundOne measured straight across the grid rather than step
+// by step: its balls are round where those of steps are diamonds.
+constexpr long roundOne = 16;
+long RoundSteps(GridSize grid, size_t a, size_t b) {
+    const GridPoint p = CellPoint(grid, a), q = CellPoint(grid, b);
+    long dx = std::labs(long(p.x) - q.x);
+    dx = std::min(dx, long(grid.width) - dx);
+    const long dy = std::labs(long(p.y) - q.y);
+    return SquareRoot(roundOne * roundOne * (dx * dx + dy * dy) / 4);
+}
+
+int32_t StepCost(int32_t relief) { return stepCostBase + ((noiseTop - relief) >> stepCostShift); }
+
+struct Regions {
+    std::vector<int32_t> owner;    // the site whose region the cell is in
+    std::vector<int32_t> cost;     // walking cost from that site
+    std::vector<uint32_t> toward;  // the previous cell on that walk
+};
+
+// Dijkstra's walk from all sites at once, with buckets: the costs are small whole numbers.
+Regions GrowRegions(GridSize grid, const std::vector<size_t>& sites, const std::vector<int32_t>& relief) {
+    const size_t count = relief.size();
+    Regions regions{std::vector<int32_t>(count, -1), std::vector<int32_t>(count, INT32_MAX),
+                    std::vector<uint32_t>(count, 0)};
+    std::vector<std::vector<uint32_t>> ring(costRing);
+    long pending = 0;
+    for (size_t s = 0; s < sites.size(); ++s) {
+        regions.cost[sites[s]] = 0;
+        regions.owner[sites[s]] = int32_t(s);
+        regions.toward[sites[s]] = uint32_t(sites[s]);
+        ring[0].push_back(uint32_t(sites[s]));
+        ++pending;
+    }
+    for (int32_t current = 0; pending > 0; ++current) {
+        std::vector<uint32_t>& bucket = ring[size_t(current) % costRing];
+        for (size_t i = 0; i < bucket.size(); ++i, --pending) {
+            const size_t cell = bucket[i];
+            if (regions.cost[cell] != current) continue;
+            size_t around[neighbourCount];
+            const int n = NeighbourCells(grid, cell, around);
+            for (int k = 0; k < n; ++k) {
+                const size_t next = around[k];
+                const int32_t cost = current + StepCost(relief[next]);
+                if (cost >= regions.cost[next]) continue;
+                regions.cost[next] = cost;
+                regions.owner[next] = regions.owner[cell];
+                regions.toward[next] = uint32_t(cell);
+                ring[size_t(cost) % costRing].push_back(uint32_t(next));
+                ++pending;
+            }
+        }
+        bucket.clear();
+    }
+    return regions;
+}
+
+// The cheapest step from one region into another.
+struct Crossing {
+    int64_t cost;
+    int32_t a, b;   // the regions, a < b
+    uint32_t from;  // in a
+    uint32_t to;    // in b
+};
+
+std::vector<Crossing> FindCrossings(GridSize grid, const Regions& regions, const std::vector<int32_t>& relief) {
+    std::map<std::pair<int32_t, int32_t>, Crossing> best;
+    for (size_t cell = 0; cell < relief.size(); ++cell) {
+        size_t around[neighbourCount];
+        const int n = NeighbourCells(grid, cell, around);
+        for (int k = 0; k < n; ++k) {
+            const int32_t a = regions.owner[cell], b = regions.owner[around[k]];
+            if (a >= b) continue;
+            const int64_t cost = int64_t(regions.cost[cell]) + regions.cost[around[k]] + StepCost(relief[around[k]]);
+            const auto key = std::make_pair(a, b);
+            const auto found = best.find(key);
+            if (found == best.end() || cost < found->second.cost)
+                best[key] = Crossing{cost, a, b, uint32_t(cell), uint32_t(around[k])};
+        }
+    }
+    std::vector<Crossing> crossings;
+    for (const auto& entry : best) crossings.push_back(entry.second);
+    return crossings;
+}
+
+int32_t Root(std::vector<int32_t>& parent, int32_t x) {
+    while (parent[size_t(x)] != x) x = parent[size_t(x)] = parent[size_t(parent[size_t(x)])];
+    return x;
+}
+
+// Joins sites into groups along crossings, cheapest (with a random nudge)
+// first; returns the crossings used, whose paths become bridges. `group`
+// gets each site's group: the lowest site index in it.
+std::vector<Crossing> GroupSites(LandLayout layout, std::vector<Crossing> crossings, size_t sites, Random& random,
+                                 std::vector<int32_t>& group) {
+    for (Crossing& c : crossings) c.cost += random.Below(uint32_t(c.cost / 2 + 1));
+    std::sort(crossings.begin(), crossings.end(), [](const Crossing& x, const Crossing& y) {
+        return x.cost != y.cost ? x.cost < y.cost : x.a != y.a ? x.a < y.a : x.b < y.b;
+    });
+    std::vector<int32_t> parent(sites), size(sites, 1);
+    for (size_t s = 0; s < sites; ++s) parent[s] = int32_t(s);
+    std::vector<Crossing> used;
+    const auto join = [&](const Crossing& c) {
+        const int32_t ra = Root(parent, c.a), rb = Root(parent, c.b);
+        parent[size_t(std::max(ra, rb))] = std::min(ra, rb);
+        size[size_t(std::min(ra, rb))] += size[size_t(std::max(ra, rb))];
+        used.push_back(c);
+    };
+    if (layout == LandLayout::pangaea || (layout == LandLayout::continents && sites < 4)) {
+        for (const Crossing& c : crossings) {
+            if (Root(parent, c.a) != Root(parent, c.b)) join(c);
+        }
+    } else if (layout == LandLayout::continents) {
+        // Pairs first (threes too on larger maps, by the seed's choice) ...
+        const int32_t most = 2 + (sites >= 8 ? int32_t(random.Below(2)) : 0);
+        for (const Crossing& c : crossings) {
+            const int32_t ra = Root(parent, c.a), rb = Root(parent, c.b);
+            if (ra != rb && size[size_t(ra)] + size[size_t(rb)] <= most) join(c);
+        }
+        // ... then a site left alone joins its smallest neighbouring group.
+        for (size_t s = 0; s < sites; ++s) {
+            if (size[size_t(Root(parent, int32_t(s)))] != 1) continue;
+            const Crossing* pick = nullptr;
+            int32_t pickSize = INT32_MAX;
+            for (const Crossing& c : crossings) {
+                if (c.a != int32_t(s) && c.b != int32_t(s)) continue;
+                const int32_t other = Root(parent, c.a == int32_t(s) ? c.b : c.a);
+                if (size[size_t(other)] < pickSize) pick = &c, pickSize = size[size_t(other)];
+            }
+            if (pick != nullptr) join(*pick);
+        }
+    }
+    group.resize(sites);
+    for (size_t s = 0; s < sites; ++s) group[s] = Root(parent, int32_t(s));
+    return used;
+}
+
+struct Work {
+    GridSize grid;
+    std::vector<uint8_t>& land;
+    std::vector<uint8_t>& purpose;
+    std::vector<uint8_t> water;      // 1: kept as water
+    std::vector<int32_t> claimedBy;  // the site whose share a land cell is, -1 for none
+    std::vector<int32_t> groupOf;    // per cell: its region's group, -1 with no sites
+};
+
+// Which cells stay water so that no two groups' land touch: of each pair of
+// neighbours in different groups, the one in the lower group.
+void KeepGroupsApart(Work& work) {
+    for (size_t cell = 0; cell < work.land.size(); ++cell) {
+        size_t around[neighbourCount];
+        const int n = NeighbourCells(work.grid, cell, around);
+        for (int k = 0; k < n; ++k) {
+            if (work.groupOf[around[k]] > work.groupOf[cell]) work.water[cell] = 1;
+        }
+    }
+}
+
+// Lays each crossing's path back to both sites as land, claimed by the
+// region's site; false when a bridge would join two groups.
+bool LayBridges(Work& work, const std::vector<Crossing>& bridges, const Regions& regions) {
+    for (const Crossing& c : bridges) {
+        for (uint32_t cell : {c.from, c.to}) {
+            while (true) {
+                if (work.water[cell] != 0) {
+                    // The line between groups moves over to the other group's side.
+                    work.water[cell] = 0;
+                    size_t around[neighbourCount];
+                    const int n = NeighbourCells(work.grid, cell, around);
+                    for (int k = 0; k < n; ++k) {
+                        if (work.groupOf[around[k]] == work.groupOf[cell]) continue;
+                        if (work.land[around[k]] != 0) return false;
+                        work.water[around[k]] = 1;
+                    }
+                }
+                work.land[cell] = 1;
+                work.claimedBy[cell] = regions.owner[cell];
+                if (regions.toward[cell] == cell) break;
+                cell = regions.toward[cell];
+            }
+        }
+    }
+    return true;
+}
+
+// The cell with the highest score among those `allowed`; false when none is.
+bool BestCell(size_t count, const std::function<bool(size_t)>& allowed, const std::function<int64_t(size_t)>& score,
+              size_t& best) {
+    bool found = false;
+    int64_t bestScore = 0;
+    for (size_t cell = 0; cell < count; ++cell) {
+        if (!allowed(cell)) continue;
+        const int64_t s = score(cell);
+        if (!found || s > bestScore) best = cell, bestScore = s, found = true;
+    }
+    return found;
+}
+
+// The least k with (2k + 1)^2 cells at or above `cells`.
+int CoreFor(long cells) {
+    int k = 0;
+    while (BallCells(k) < cells) ++k;
+    return k;
+}
+
+// A mountain island far from the sites: a core wide enough for
+// `peakCells` cells of the highest level, ragged by the relief, ringed by
+// water. Returns its land cells, or -1 when there is no room.
+long RaiseMountainIsland(Work& work, const std::vector<int32_t>& fromSites, const std::vector<int32_t>& relief,
+                         long peakCells, int startRadius) {
+    const int core = peakCore + CoreFor(peakCells);
+    const GridSize grid = work.grid;
+    const size_t count = work.land.size();
+    size_t middle = 0;
+    if (!BestCell(count, [&](size_t c) { return fromSites[c] < 0 || fromSites[c] >= core + 4 + startRadius; },
+                  [&](size_t c) { return int64_t(fromSites[c]) * 65536 + relief[c]; }, middle))
+        return -1;
+    long cells = 0;
+    std::vector<size_t> island;
+    for (size_t cell = 0; cell < count; ++cell) {
+        const long steps = StepDistance(grid, cell, middle);
+        if (steps > core + 2) continue;
+        if (steps > core && relief[cell] < noiseHalf) continue;
+        island.push_back(cell);
+    }
+    for (size_t cell : island) {
+        work.land[cell] = 1;
+        work.water[cell] = 0;
+        if (StepDistance(grid, cell, middle) <= core) work.purpose[cell] = peakCell;
+        ++cells;
+    }
+    for (size_t cell : island) {
+        size_t around[neighbourCount];
+        const int n = NeighbourCells(grid, cell, around);
+        for (int k = 0; k < n; ++k) {
+            if (work.land[around[k]] == 0) work.water[around[k]] = 1;
+        }
+    }
+    return cells;
+}
+
+// A sea far from the sites and the land set aside, where the relief is low,
+// wide enough for `deepCells` cells of the lowest level.
+bool SinkDeepSea(Work& work, const std::vector<int32_t>& fromSites, const std::vector<int32_t>& relief,
+                 long deepCells, int startRadius) {
+    const int core = deepCore + CoreFor(deepCells);
+    std::vector<size_t> taken;
+    for (size_t cell = 0; cell < work.land.size(); ++cell) {
+        if (work.land[cell] != 0) taken.push_back(cell);
+    }
+    std::vector<int32_t> fromLand = fromSites, unused;
+    if (!taken.empty()) StepFromSources(work.grid, taken, {}, false, fromLand, unused);
+    size_t middle = 0;
+    const auto allowed = [&](size_t c) {
+        return (fromSites[c] < 0 || fromSites[c] > core + startRadius + 1) && (taken.empty() || fromLand[c] > core);
+    };
+    if (!BestCell(work.land.size(), allowed,
+                  [&](size_t c) { return int64_t(fromSites[c] < 0 ? 0 : fromSites[c]) * 8192 - relief[c]; }, middle))
+        return false;
+    for (size_t cell = 0; cell < work.land.size(); ++cell) {
+        if (StepDistance(work.grid, cell, middle) > core) continue;
+        work.water[cell] = 1;
+        work.purpose[cell] = deepCell;
+    }
+    return true;
+}
+
+// Land between neighbours is shared ground where players meet, not a sea
+// that parts them: a bonus for cells about equally far from their two
+// nearest sites, fading over a few steps.
+std::vector<int32_t> SharedGroundBonus(GridSize grid, const std::vector<size_t>& sites) {
+    const int32_t bonus = sharedGroundBonus;
+    const long fade = sharedGroundFade;
+    std::vector<GridPoint> points;
+    for (size_t site : sites) points.push_back(CellPoint(grid, site));
+    const size_t count = size_t(grid.width) * (grid.height / 2);
+    std::vector<int32_t> shared(count, 0);
+    if (sites.size() < 2) return shared;
+    const int width = grid.width;
+    for (size_t cell = 0; cell < count; ++cell) {
+        const GridPoint p = CellPoint(grid, cell);
+        long first = 1L << 30, second = 1L << 30;
+        for (const GridPoint& q : points) {
+            const int across = std::abs(p.x - q.x);
+            const long steps = (std::min(across, width - across) + std::abs(p.y - q.y)) / 2;
+            if (steps < first) second = first, first = steps;
+            else if (steps < second) second = steps;
+        }
+        shared[cell] = int32_t(bonus * std::max(0L, fade - (second - first)) / fade);
+    }
+    return shared;
+}
+
+// Grows every site's share in turns of one cell each, over the highest
+// relief (and shared ground) reachable from its land.
+void GrowShares(Work& work, const LandRequest& request, const std::vector<int32_t>& relief,
+                const std::vector<int32_t>& siteGroup, const std::vector<long>& quota, std::vector<long>& grown) {
+    const size_t players = request.sites.size();
+    using Entry = uint64_t;  // (room - priority) << 32 | cell: the smallest is the best
+    std::vector<std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>>> frontier(players);
+    const auto allowed = [&](size_t cell, size_t s) {
+        if (work.land[cell] != 0 || work.water[cell] != 0 || work.purpose[cell] != plainCell) return false;
+        if (request.layout == LandLayout::pangaea) return true;
+        return work.groupOf[cell] == siteGroup[s];
+    };
+    const std::vector<int32_t> shared = request.layout == LandLayout::islands
+                                            ? std::vector<int32_t>(relief.size(), 0)
+                                            : SharedGroundBonus(work.grid, request.sites);
+    const auto offer = [&](size_t from, size_t s) {
+        size_t around[neighbourCount];
+        const int n = NeighbourCells(work.grid, from, around);
+        for (int k = 0; k < n; ++k) {
+            const size_t cell = around[k];
+            if (!allowed(cell, s)) continue;
+            const long away = RoundSteps(work.grid, cell, request.sites[s]);
+            const int64_t priority =
+                relief[cell] + shared[cell] + homeBonus * std::max(0L, homeSteps * roundOne - away) / (homeSteps * roundOne);
+            frontier[s].push((Entry(int64_t(1) << 30) - Entry(priority)) << 32 | cell);
+        }
+    };
+    for (size_t cell = 0; cell < work.land.size(); ++cell) {
+        if (work.claimedBy[cell] >= 0) offer(cell, size_t(work.claimedBy[cell]));
+    }
+    for (bool any = true; any;) {
+        any = false;
+        for (size_t s = 0; s < players; ++s) {
+            while (grown[s] < quota[s] && !frontier[s].empty()) {
+                const size_t cell = size_t(frontier[s].top() & 0xFFFFFFFFu);
+                frontier[s].pop();
+                if (!allowed(cell, s)) continue;
+                work.land[cell] = 1;
+                work.claimedBy[cell] = int32_t(s);
+                ++grown[s];
+                offer(cell, s);
+                any = true;
+                break;
+            }
+        }
+    }
+}
+
+// Makes `count` more cells land where the relief is highest: first where
+// they touch no site's land (islands of nobody's), then beside it.
+bool AddFreeLand(Work& work, const std::vector<int32_t>& relief, long count) {
+    if (count <= 0) return true;
+    std::vector<std::pair<int64_t, uint32_t>> candidates;
+    for (size_t cell = 0; cell < work.land.size(); ++cell) {
+        if (work.land[cell] != 0 || work.water[cell] != 0) continue;
+        bool besideShare = false;
+        size_t around[neighbourCount];
+        const int n = NeighbourCells(work.grid, cell, around);
+        for (int k = 0; k < n; ++k) besideShare = besideShare || work.claimedBy[around[k]] >= 0;
+        candidates.push_back({(besideShare ? int64_t(1) << 32 : 0) + (noiseTop - relief[cell]), uint32_t(cell)});
+    }
+    if (long(candidates.size()) < count) return false;
+    std::nth_element(candidates.begin(), candidates.begin() + (count - 1), candidates.end());
+    for (long i = 0; i < count; ++i) work.land[candidates[size_t(i)].second] = 1;
+    return true;
+}
+
+}  // namespace
+
+long BallCells(int steps) { return long(2 * steps + 1) * (2 * steps + 1); }
+
+bool ShapeLand(const LandRequest& request, const std::vector<int32_t>& relief, Random& random, LandShape& out,
+               std::string& why) {
+    const GridSize grid = request.grid;
+    const size_t count = relief.size();
+    const size_t players = request.sites.size();
+    out.land.assign(count, 0);
+    out.purpose.assign(count, plainCell);
+    Work work{grid, out.land, out.purpose, std::vector<uint8_t>(count, 0), std::vector<int32_t>(count, -1),
+              std::vector<int32_t>(count, -1)};
+    std::vector<int32_t> siteGroup;
+    if (players > 0) {
+        const Regions regions = GrowRegions(grid, request.sites, relief);
+        const std::vector<Crossing> bridges =
+            GroupSites(request.layout, FindCrossings(grid, regions, relief), players, random, siteGroup);
+        for (size_t cell = 0; cell < count; ++cell) work.groupOf[cell] = siteGroup[size_t(regions.owner[cell])];
+        KeepGroupsApart(work);
+        if (!LayBridges(work, bridges, regions)) {
+            why = "a land bridge would join two groups of sites";
+            return false;
+        }
+    }
+    std::vector<int32_t> fromSites(count, -1), unused;
+    if (players > 0) StepFromSources(grid, request.sites, {}, false, fromSites, unused);
+    const long levelCells = (long(count) + 399) / 400;  // 0.25 % of the map
+    long reserved = 0;
+    if (request.mountainIsland) {
+        reserved = RaiseMountainIsland(work, fromSites, relief, levelCells, request.startRadius);
+        if (reserved < 0 || reserved > request.landCells / 3) {
+            why = "no room for a mountain island";
+            return false;
+        }
+    }
+    if (request.deepSea && !SinkDeepSea(work, fromSites, relief, levelCells, request.startRadius)) {
+        why = "no room for a deep sea";
+        return false;
+    }
+    // Start areas: all land, the site's own share; round, so that no coast
+    // runs straight along them, and holding every cell within the radius.
+    for (size_t s = 0; s < players; ++s) {
+        const GridPoint p = CellPoint(grid, request.sites[s]);
+        const int reach = 2 * request.startRadius;
+        for (int dy = -reach; dy <= reach; ++dy) {
+            const int y = p.y + dy;
+            if (y < 0 || y >= grid.height) continue;
+            for (int dx = -reach; dx <= reach; ++dx) {
+                if (((dx + dy) & 1) != 0 || dx * dx + dy * dy > reach * reach + reach) continue;
+                const size_t cell = CellIndexAt(grid, WrapColumn(p.x + dx, grid.width), y);
+                if (work.water[cell] != 0 || work.purpose[cell] != plainCell) continue;
+                if (work.claimedBy[cell] < 0) work.claimedBy[cell] = int32_t(s);
+                work.land[cell] = 1;
+                work.purpose[cell] = startCell;
+            }
+        }
+    }
+    std::vector<long> grown(players, 0), quota(players, 0);
+    long taken = reserved;
+    for (size_t cell = 0; cell < count; ++cell) {
+        if (work.claimedBy[cell] >= 0) ++grown[size_t(work.claimedBy[cell])], ++taken;
+    }
+    if (taken > request.landCells) {
+        why = "the start areas alone need more land";
+        return false;
+    }
+    const long shares = request.landCells - reserved;
+    for (size_t s = 0; s < players; ++s) quota[s] = shares / long(players) + (long(s) < shares % long(players) ? 1 : 0);
+    if (players > 0) GrowShares(work, request, relief, siteGroup, quota, grown);
+    long land = reserved;
+    for (long g : grown) land += g;
+    if (!AddFreeLand(work, relief, request.landCells - land)) {
+        why = "no room for all the land";
+        return false;
+    }
+    return true;
+}
