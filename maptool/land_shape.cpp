@@ -8,6 +8,7 @@
 #include <queue>
 
 #include "maptool/fairness.h"
+#include "maptool/land_evening.h"
 
 // How the land is laid out:
 // 1. Every cell goes to the site it is cheapest to walk to, where walking over
@@ -34,8 +35,10 @@ constexpr int32_t sharedGroundBonus = noiseTop / 4;
 constexpr long sharedGroundFade = 4;
 // Land near its own site counts as this much higher relief, less and less
 // out to the widest radius of the fairness profile: a site's land stays round it.
-const int32_t homeBonus = getenv("HOMEB") ? atoi(getenv("HOMEB")) : noiseTop / 4;
-const long homeSteps = getenv("HOMES") ? atoi(getenv("HOMES")) : 12;
+constexpr int32_t homeBonus = noiseTop / 2;
+constexpr long widestHome = profileRadii[std::size(profileRadii) - 1];
+// A round patch of radius r steps holds about 2 pi r^2 cells.
+constexpr long roundPatchCells = 6;
 constexpr int deepCore = 3;  // a water cell this many steps clear of land can be the deepest
 constexpr int peakCore = 4;  // a land cell this many steps clear of water can be the highest
 
@@ -48,14 +51,63 @@ long SquareRoot(long n) {
 }
 
 // Steps times roundOne measured straight across the grid rather than step
-// by step: its balls are round where those of steps are diamonds.
+// by step: its balls are round where those of steps are diamonds, and they
+// hold the balls of steps of the same radius.
 constexpr long roundOne = 16;
-long RoundSteps(GridSize grid, size_t a, size_t b) {
+long RoundDistance(GridSize grid, size_t a, size_t b) {
     const GridPoint p = CellPoint(grid, a), q = CellPoint(grid, b);
     long dx = std::labs(long(p.x) - q.x);
     dx = std::min(dx, long(grid.width) - dx);
     const long dy = std::labs(long(p.y) - q.y);
     return SquareRoot(roundOne * roundOne * (dx * dx + dy * dy) / 4);
+}
+
+// The bonus of land near its own site by the offset from the site, measured
+// straight across the grid rather than step by step, so that its contours
+// are round where those of steps are diamonds.
+struct HomeBonus {
+    long reach;                  // offsets up to this many columns and rows count
+    std::vector<int32_t> table;  // (reach + 1) ^ 2 entries, by |dy| then |dx|
+
+    int32_t At(GridSize grid, size_t cell, size_t site) const {
+        const GridPoint p = CellPoint(grid, cell), q = CellPoint(grid, site);
+        long dx = std::labs(long(p.x) - q.x);
+        dx = std::min(dx, long(grid.width) - dx);
+        const long dy = std::labs(long(p.y) - q.y);
+        if (dx > reach || dy > reach) return 0;
+        return table[size_t(dy * (reach + 1) + dx)];
+    }
+};
+
+HomeBonus MakeHomeBonus(long share) {
+    constexpr long fine = roundOne;
+    // Out to the radius of a round patch as large as the share.
+    long homeSteps = 1;
+    while (homeSteps < widestHome && roundPatchCells * homeSteps * homeSteps < share) ++homeSteps;
+    HomeBonus home{2 * homeSteps, {}};
+    for (long dy = 0; dy <= home.reach; ++dy) {
+        for (long dx = 0; dx <= home.reach; ++dx) {
+            const long away = SquareRoot(fine * fine * (dx * dx + dy * dy) / 4);
+            home.table.push_back(int32_t(homeBonus * std::max(0L, homeSteps * fine - away) / (homeSteps * fine)));
+        }
+    }
+    return home;
+}
+
+// Calls `visit` with every cell of the site's start area: round, so that no
+// coast or line between regions runs straight along it, and holding every
+// cell within `radius` steps.
+void ForStartArea(GridSize grid, size_t site, int radius, const std::function<void(size_t)>& visit) {
+    const GridPoint p = CellPoint(grid, site);
+    const int reach = 2 * radius;
+    for (int dy = -reach; dy <= reach; ++dy) {
+        const int y = p.y + dy;
+        if (y < 0 || y >= grid.height) continue;
+        for (int dx = -reach; dx <= reach; ++dx) {
+            if (((dx + dy) & 1) != 0 || dx * dx + dy * dy > reach * reach + reach) continue;
+            visit(CellIndexAt(grid, WrapColumn(p.x + dx, grid.width), y));
+        }
+    }
 }
 
 int32_t StepCost(int32_t relief) { return stepCostBase + ((noiseTop - relief) >> stepCostShift); }
@@ -66,19 +118,25 @@ struct Regions {
     std::vector<uint32_t> toward;  // the previous cell on that walk
 };
 
-// Dijkstra's walk from all sites at once, with buckets: the costs are small whole numbers.
-Regions GrowRegions(GridSize grid, const std::vector<size_t>& sites, const std::vector<int32_t>& relief) {
+// Dijkstra's walk from all sites at once, with buckets: the costs are small
+// whole numbers. Every cell within `startRadius` of a site starts as its
+// own, so that no line between regions cuts a start area.
+Regions GrowRegions(GridSize grid, const std::vector<size_t>& sites, int startRadius,
+                    const std::vector<int32_t>& relief) {
     const size_t count = relief.size();
     Regions regions{std::vector<int32_t>(count, -1), std::vector<int32_t>(count, INT32_MAX),
                     std::vector<uint32_t>(count, 0)};
     std::vector<std::vector<uint32_t>> ring(costRing);
     long pending = 0;
     for (size_t s = 0; s < sites.size(); ++s) {
-        regions.cost[sites[s]] = 0;
-        regions.owner[sites[s]] = int32_t(s);
-        regions.toward[sites[s]] = uint32_t(sites[s]);
-        ring[0].push_back(uint32_t(sites[s]));
-        ++pending;
+        ForStartArea(grid, sites[s], startRadius, [&](size_t cell) {
+            if (regions.owner[cell] >= 0) return;
+            regions.cost[cell] = 0;
+            regions.owner[cell] = int32_t(s);
+            regions.toward[cell] = uint32_t(cell);  // a walk back ends in the start area, which is all land
+            ring[0].push_back(uint32_t(cell));
+            ++pending;
+        });
     }
     for (int32_t current = 0; pending > 0; ++current) {
         std::vector<uint32_t>& bucket = ring[size_t(current) % costRing];
@@ -223,6 +281,7 @@ bool LayBridges(Work& work, const std::vector<Crossing>& bridges, const Regions&
                 }
                 work.land[cell] = 1;
                 work.claimedBy[cell] = regions.owner[cell];
+                work.purpose[cell] = bridgeCell;
                 if (regions.toward[cell] == cell) break;
                 cell = regions.toward[cell];
             }
@@ -256,26 +315,36 @@ int CoreFor(long cells) {
 // water. Returns its land cells, or -1 when there is no room.
 long RaiseMountainIsland(Work& work, const std::vector<int32_t>& fromSites, const std::vector<int32_t>& relief,
                          long peakCells, int startRadius) {
-    const int core = peakCore + CoreFor(peakCells);
+    const int summit = CoreFor(peakCells);
+    const int core = peakCore + summit;
     const GridSize grid = work.grid;
     const size_t count = work.land.size();
     size_t middle = 0;
-    if (!BestCell(count, [&](size_t c) { return fromSites[c] < 0 || fromSites[c] >= core + 4 + startRadius; },
-                  [&](size_t c) { return int64_t(fromSites[c]) * 65536 + relief[c]; }, middle))
+    // Clear of the map's top and bottom edges when there is room, so that
+    // the edge cuts no mountain in half.
+    const auto clearOfEdges = [&](size_t c) {
+        const int y = CellPoint(grid, c).y;
+        return y >= 2 * (core + 2) && y < int(grid.height) - 2 * (core + 2);
+    };
+    const auto farFromSites = [&](size_t c) { return fromSites[c] < 0 || fromSites[c] >= core + 4 + startRadius; };
+    const auto score = [&](size_t c) { return int64_t(fromSites[c]) * 65536 + relief[c]; };
+    if (!BestCell(count, [&](size_t c) { return clearOfEdges(c) && farFromSites(c); }, score, middle) &&
+        !BestCell(count, farFromSites, score, middle))
         return -1;
-    long cells = 0;
+    // Round, holding every cell within `core` steps, and ragged by the relief further out.
     std::vector<size_t> island;
     for (size_t cell = 0; cell < count; ++cell) {
-        const long steps = StepDistance(grid, cell, middle);
-        if (steps > core + 2) continue;
-        if (steps > core && relief[cell] < noiseHalf) continue;
+        const long away = RoundDistance(grid, cell, middle);
+        if (away > (core + 3) * roundOne) continue;
+        if (away > (core + 1) * roundOne && relief[cell] < noiseHalf) continue;
+        if (fromSites[cell] >= 0 && fromSites[cell] <= startRadius + 2) continue;  // clear of every start area
         island.push_back(cell);
     }
     for (size_t cell : island) {
         work.land[cell] = 1;
         work.water[cell] = 0;
-        if (StepDistance(grid, cell, middle) <= core) work.purpose[cell] = peakCell;
-        ++cells;
+        const long steps = StepDistance(grid, cell, middle);
+        work.purpose[cell] = steps <= summit ? peakCell : steps == summit + 1 ? shoulderCell : mountainCell;
     }
     for (size_t cell : island) {
         size_t around[neighbourCount];
@@ -284,11 +353,9 @@ long RaiseMountainIsland(Work& work, const std::vector<int32_t>& fromSites, cons
             if (work.land[around[k]] == 0) work.water[around[k]] = 1;
         }
     }
-    return cells;
+    return long(island.size());
 }
 
-// A sea far from the sites and the land set aside, where the relief is low,
-// wide enough for `deepCells` cells of the lowest level.
 bool SinkDeepSea(Work& work, const std::vector<int32_t>& fromSites, const std::vector<int32_t>& relief,
                  long deepCells, int startRadius) {
     const int core = deepCore + CoreFor(deepCells);
@@ -305,8 +372,9 @@ bool SinkDeepSea(Work& work, const std::vector<int32_t>& fromSites, const std::v
     if (!BestCell(work.land.size(), allowed,
                   [&](size_t c) { return int64_t(fromSites[c] < 0 ? 0 : fromSites[c]) * 8192 - relief[c]; }, middle))
         return false;
+    // Round, holding every cell within `core` steps.
     for (size_t cell = 0; cell < work.land.size(); ++cell) {
-        if (StepDistance(work.grid, cell, middle) > core) continue;
+        if (RoundDistance(work.grid, cell, middle) > core * roundOne) continue;
         work.water[cell] = 1;
         work.purpose[cell] = deepCell;
     }
@@ -354,15 +422,14 @@ void GrowShares(Work& work, const LandRequest& request, const std::vector<int32_
     const std::vector<int32_t> shared = request.layout == LandLayout::islands
                                             ? std::vector<int32_t>(relief.size(), 0)
                                             : SharedGroundBonus(work.grid, request.sites);
+    const HomeBonus home = MakeHomeBonus(quota.empty() ? 0 : quota[0]);
     const auto offer = [&](size_t from, size_t s) {
         size_t around[neighbourCount];
         const int n = NeighbourCells(work.grid, from, around);
         for (int k = 0; k < n; ++k) {
             const size_t cell = around[k];
             if (!allowed(cell, s)) continue;
-            const long away = RoundSteps(work.grid, cell, request.sites[s]);
-            const int64_t priority =
-                relief[cell] + shared[cell] + homeBonus * std::max(0L, homeSteps * roundOne - away) / (homeSteps * roundOne);
+            const int64_t priority = relief[cell] + shared[cell] + home.At(work.grid, cell, request.sites[s]);
             frontier[s].push((Entry(int64_t(1) << 30) - Entry(priority)) << 32 | cell);
         }
     };
@@ -421,7 +488,7 @@ bool ShapeLand(const LandRequest& request, const std::vector<int32_t>& relief, R
               std::vector<int32_t>(count, -1)};
     std::vector<int32_t> siteGroup;
     if (players > 0) {
-        const Regions regions = GrowRegions(grid, request.sites, relief);
+        const Regions regions = GrowRegions(grid, request.sites, request.startRadius, relief);
         const std::vector<Crossing> bridges =
             GroupSites(request.layout, FindCrossings(grid, regions, relief), players, random, siteGroup);
         for (size_t cell = 0; cell < count; ++cell) work.groupOf[cell] = siteGroup[size_t(regions.owner[cell])];
@@ -449,20 +516,12 @@ bool ShapeLand(const LandRequest& request, const std::vector<int32_t>& relief, R
     // Start areas: all land, the site's own share; round, so that no coast
     // runs straight along them, and holding every cell within the radius.
     for (size_t s = 0; s < players; ++s) {
-        const GridPoint p = CellPoint(grid, request.sites[s]);
-        const int reach = 2 * request.startRadius;
-        for (int dy = -reach; dy <= reach; ++dy) {
-            const int y = p.y + dy;
-            if (y < 0 || y >= grid.height) continue;
-            for (int dx = -reach; dx <= reach; ++dx) {
-                if (((dx + dy) & 1) != 0 || dx * dx + dy * dy > reach * reach + reach) continue;
-                const size_t cell = CellIndexAt(grid, WrapColumn(p.x + dx, grid.width), y);
-                if (work.water[cell] != 0 || work.purpose[cell] != plainCell) continue;
-                if (work.claimedBy[cell] < 0) work.claimedBy[cell] = int32_t(s);
-                work.land[cell] = 1;
-                work.purpose[cell] = startCell;
-            }
-        }
+        ForStartArea(grid, request.sites[s], request.startRadius, [&](size_t cell) {
+            if (work.water[cell] != 0 || (work.purpose[cell] != plainCell && work.purpose[cell] != bridgeCell)) return;
+            if (work.claimedBy[cell] < 0) work.claimedBy[cell] = int32_t(s);
+            work.land[cell] = 1;
+            work.purpose[cell] = startCell;
+        });
     }
     std::vector<long> grown(players, 0), quota(players, 0);
     long taken = reserved;
@@ -482,5 +541,6 @@ bool ShapeLand(const LandRequest& request, const std::vector<int32_t>& relief, R
         why = "no room for all the land";
         return false;
     }
+    if (players >= 2) EvenLand(grid, request.sites, work.groupOf, work.water, out.purpose, relief, out.land);
     return true;
 }

@@ -31,8 +31,11 @@ struct LandRequest {
 enum : uint8_t {
     plainCell = 0,
     startCell = 1,     // within the start radius of a site: land, kept flat
-    peakCell = 2,      // the middle of the mountain island: as high as it can be
+    peakCell = 2,      // the summit of the mountain island: as high as it can be
     deepCell = 3,      // the middle of the deep sea
+    bridgeCell = 4,    // on a land bridge between sites of one group
+    mountainCell = 5,  // the mountain island round its summit: hills at least
+    shoulderCell = 6,  // the mountain island next to its summit: rock at least
 };
 
 struct LandShape {

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <utility>
+#include <chrono>
 #include <cstdlib>
 
 #include "maptool/map_noise.h"
@@ -27,7 +28,9 @@
 
 namespace {
 
-constexpr int attempts = 8;
+// Tries: as many as fit in the time of a few on the largest maps.
+constexpr long attemptCells = 600000;
+constexpr long fewestAttempts = 6, mostAttempts = 24;
 constexpr int widestStartRadius = 6;
 // Below this much land per site, no site's land is likely to hold a peak
 // clear of its start area: a mountain island is raised from the start.
@@ -76,8 +79,10 @@ struct Flags {
 
 // One try at the whole map from `seed`; false with the reason when the sites
 // or the land find no room.
+static double Now() { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 bool MakeAttempt(const GenerateRequest& request, GridSize grid, long landCells, uint64_t seed, Flags flags,
                  GeneratedMap& out, std::string& why) {
+    double t0 = Now();
     Random random{seed};
     const int scale = NoiseScale(grid, request.players);
     const std::vector<int32_t> relief = FractalNoise(grid, Hash(seed, 1), scale, 5);
@@ -93,14 +98,18 @@ bool MakeAttempt(const GenerateRequest& request, GridSize grid, long landCells, 
                      request.players);
         return false;
     }
+    double t1 = Now();
     LandShape shape;
     if (!ShapeLand(land, relief, random, shape, why)) return false;
     out.grid = grid;
     out.map.playerCount = uint8_t(request.players);
     out.map.landingSiteCount = uint8_t(request.players);
     out.map.cells.assign(relief.size(), Cell());
+    double t2 = Now();
     const std::vector<int32_t> hilliness = ShapeHeights(grid, shape, Hash(seed, 2), scale, out.map.cells);
+    double t3 = Now();
     EvenFlatLand(grid, shape, land.sites, hilliness, out.map.cells);
+    double t4 = Now();
     for (size_t s = 0; s < land.sites.size(); ++s) {
         Cell& site = out.map.cells[land.sites[s]];
         site.landingSite = true;
@@ -108,6 +117,8 @@ bool MakeAttempt(const GenerateRequest& request, GridSize grid, long landCells, 
     }
     out.waterCells = long(relief.size()) - landCells;
     out.fairness = MeasureFairness(grid, out.map.cells, defaultFairnessRadius);
+    double t5 = Now();
+    if (getenv("DBGT")) fprintf(stderr, "sites %.1f land %.1f heights %.1f even %.1f measure %.1f\n", t1-t0, t2-t1, t3-t2, t4-t3, t5-t4);
     return true;
 }
 
@@ -229,6 +240,7 @@ bool GenerateMap(const GenerateRequest& request, GeneratedMap& out, std::string&
     Flags flags;
     flags.mountainIsland = AsksForAllLevels(request) && players > 0 && landCells / players < mountainLandPerSite;
     std::string last;
+    const int attempts = int(std::clamp(attemptCells / count, fewestAttempts, mostAttempts));
     for (int tryNumber = 0; tryNumber < attempts; ++tryNumber) {
         GeneratedMap attempt;
         const uint64_t seed = Hash(request.seed, 0x6d6170u + uint64_t(tryNumber) * 0x10000u + uint64_t(request.layout));
@@ -236,7 +248,7 @@ bool GenerateMap(const GenerateRequest& request, GeneratedMap& out, std::string&
         int level = 0;
         last = FindShortfall(request, attempt, level);
         if (getenv("DBGA")) fprintf(stderr, "attempt %d: %s\n", tryNumber, last.c_str());
-        if (last.empty()) {
+        if (last.empty() || getenv("DBGW")) {
             out = std::move(attempt);
             return true;
         }

@@ -24,17 +24,31 @@ void AddOctave(GridSize grid, uint64_t seed, int scale, int32_t weight, std::vec
     const int64_t shiftY = random.Below(fractionOne);
     std::vector<int32_t> lattice(size_t(around) * size_t(down));
     for (int32_t& value : lattice) value = int32_t(random.Next() >> 48);
+    // Where each column and each row falls between lattice points, worked out once.
+    struct Place {
+        uint32_t first, second;  // lattice indices
+        int32_t weight;          // of the second, 0 .. fractionOne
+    };
+    std::vector<Place> columns(grid.width), rows(grid.height);
+    for (int x = 0; x < grid.width; ++x) {
+        const int64_t fx = int64_t(x) * around * fractionOne / grid.width + shiftX;
+        const uint32_t x0 = uint32_t((fx >> fractionBits) % around);
+        columns[size_t(x)] = Place{x0, (x0 + 1) % uint32_t(around), Ease(int32_t(fx & (fractionOne - 1)))};
+    }
+    for (int y = 0; y < grid.height; ++y) {
+        const int64_t fy = int64_t(y) * fractionOne / rowsApart + shiftY;
+        const uint32_t y0 = uint32_t(fy >> fractionBits);
+        rows[size_t(y)] = Place{y0 * uint32_t(around), (y0 + 1) * uint32_t(around), Ease(int32_t(fy & (fractionOne - 1)))};
+    }
     for (size_t cell = 0; cell < sum.size(); ++cell) {
         const GridPoint p = CellPoint(grid, cell);
-        const int64_t fx = int64_t(p.x) * around * fractionOne / grid.width + shiftX;
-        const int64_t fy = int64_t(p.y) * fractionOne / rowsApart + shiftY;
-        const size_t x0 = size_t((fx >> fractionBits) % around), x1 = (x0 + 1) % size_t(around);
-        const size_t y0 = size_t(fy >> fractionBits), y1 = y0 + 1;
-        const int32_t wx = Ease(int32_t(fx & (fractionOne - 1))), wy = Ease(int32_t(fy & (fractionOne - 1)));
-        const auto at = [&](size_t x, size_t y) { return lattice[y * size_t(around) + x]; };
-        const int32_t top = at(x0, y0) + (at(x1, y0) - at(x0, y0)) * wx / fractionOne;
-        const int32_t bottom = at(x0, y1) + (at(x1, y1) - at(x0, y1)) * wx / fractionOne;
-        sum[cell] += (top + (bottom - top) * wy / fractionOne) * weight;
+        const Place& c = columns[size_t(p.x)];
+        const Place& r = rows[size_t(p.y)];
+        const int32_t* upper = &lattice[r.first];
+        const int32_t* lower = &lattice[r.second];
+        const int32_t top = upper[c.first] + (upper[c.second] - upper[c.first]) * c.weight / fractionOne;
+        const int32_t bottom = lower[c.first] + (lower[c.second] - lower[c.first]) * c.weight / fractionOne;
+        sum[cell] += (top + (bottom - top) * r.weight / fractionOne) * weight;
     }
 }
 

@@ -1,8 +1,6 @@
 #include "maptool/terrain_heights.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
 #include "map/brushes.h"
 #include "maptool/fairness.h"
@@ -110,21 +108,23 @@ std::vector<uint32_t> ByHilliness(const Reach& reach, const std::vector<int32_t>
 }
 
 // Turns up to `wanted` of the site's cells within `radius` from hills into
-// grass, the least hilly first: those beyond `inner` steps that no site with
-// plenty reaches, then those beyond `inner`, then any; returns how many.
+// grass, the least hilly first, those no site with plenty reaches before
+// the others; only cells more than `inner` steps over land from every site,
+// so that the counts at smaller radii stay as they are. Returns how many.
 long FlattenHills(const Reach& reach, const std::vector<uint8_t>& avoid, const LandShape& shape,
-                  const std::vector<int32_t>& hilliness, int inner, int radius, long wanted,
-                  std::vector<Cell>& cells) {
+                  const std::vector<int32_t>& hilliness, const std::vector<int32_t>& fromSites, int inner, int radius,
+                  long wanted, std::vector<uint8_t>& touched, std::vector<Cell>& cells) {
     long done = 0;
     const std::vector<uint32_t> order = ByHilliness(reach, hilliness, radius, false);
-    for (int round = 0; round < 3 && done < wanted; ++round) {
+    for (int round = 0; round < 2 && done < wanted; ++round) {
         for (size_t k = 0; k < order.size() && done < wanted; ++k) {
             const size_t i = order[k];
             Cell& cell = cells[reach.cells[i]];
             if (cell.height != hillHeight || shape.purpose[reach.cells[i]] != plainCell) continue;
-            if (round < 2 && reach.steps[i] <= inner) continue;
+            if (fromSites[reach.cells[i]] <= inner || touched[reach.cells[i]] != 0) continue;
             if (round == 0 && avoid[reach.cells[i]]) continue;
             cell.height = grassHeight;
+            touched[reach.cells[i]] = 1;
             ++done;
         }
     }
@@ -132,22 +132,25 @@ long FlattenHills(const Reach& reach, const std::vector<uint8_t>& avoid, const L
 }
 
 // Turns up to `wanted` flat cells of the site's within `radius` into hills,
-// the hilliest first: those beyond `inner` steps that no site short of flat
-// land reaches, then those beyond `inner`, then any; returns how many.
+// the hilliest first, those no site short of flat land reaches before the
+// others; only cells more than `inner` steps over land from every site.
+// Returns how many.
 long RaiseHills(GridSize grid, const Reach& reach, const std::vector<uint8_t>& avoid, const LandShape& shape,
-                const std::vector<int32_t>& fromWater, const std::vector<int32_t>& hilliness, int inner, int radius,
-                long wanted, std::vector<Cell>& cells) {
+                const std::vector<int32_t>& fromWater, const std::vector<int32_t>& hilliness,
+                const std::vector<int32_t>& fromSites, int inner, int radius, long wanted, std::vector<uint8_t>& touched,
+                std::vector<Cell>& cells) {
     long done = 0;
     const std::vector<uint32_t> order = ByHilliness(reach, hilliness, radius, true);
-    for (int round = 0; round < 3 && done < wanted; ++round) {
+    for (int round = 0; round < 2 && done < wanted; ++round) {
         for (size_t k = 0; k < order.size() && done < wanted; ++k) {
             const size_t i = order[k];
             const size_t c = reach.cells[i];
             if (reach.steps[i] > radius || !IsFlatLand(cells[c]) || shape.purpose[c] != plainCell) continue;
-            if (round < 2 && reach.steps[i] <= inner) continue;
+            if (fromSites[c] <= inner || touched[c] != 0) continue;
             if ((fromWater[c] >= 0 && fromWater[c] < hillFromWater) || cells[c].landingSite) continue;
             if (round == 0 && avoid[c]) continue;
             cells[c].height = hillHeight;
+            touched[c] = 1;
             size_t around[neighbourCount];
             const int n = NeighbourCells(grid, c, around);
             for (int k = 0; k < n; ++k) cells[around[k]].height = std::max(cells[around[k]].height, grassHeight);
@@ -179,13 +182,15 @@ std::vector<int32_t> ShapeHeights(GridSize grid, const LandShape& shape, uint64_
         if (shape.land[cell] == 0) {
             land.cells[cell].height = 0;
             water.cells[cell].height = int16_t(-std::clamp(fromLand[cell] - 1 - (detail[cell] > bankDetail ? 1 : 0), 0, 3));
-            if (shape.purpose[cell] == deepCell) water.cells[cell].height = lowestHeight;
             continue;
         }
         water.cells[cell].height = 1;
         int16_t target = LandTarget(hilliness[cell], detail[cell]);
         if (shape.purpose[cell] == startCell) target = std::min(target, grassHeight);
         if (shape.purpose[cell] == peakCell) target = highestHeight;
+        if (shape.purpose[cell] == mountainCell)
+            target = int16_t(std::max<int>(target, hillHeight + int64_t(2) * hilliness[cell] / noiseTop));
+        if (shape.purpose[cell] == shoulderCell) target = std::max<int16_t>(target, highestHeight - 1);
         land.cells[cell].height = target;
     }
     LowerSlopes(land, grid);   // land comes down towards the coast's 1
@@ -198,55 +203,105 @@ std::vector<int32_t> ShapeHeights(GridSize grid, const LandShape& shape, uint64_
 
 int FlatBarPercent(int radius) { return radius <= 6 ? 85 : 75; }
 
+namespace {
+
+struct Evening {
+    GridSize grid;
+    const LandShape& shape;
+    const std::vector<int32_t>& hilliness;
+    std::vector<Reach> reaches;     // land does not change here: reached once
+    std::vector<int32_t> fromWater;
+    std::vector<int32_t> fromSites;  // steps over land from the nearest site
+    std::vector<uint8_t> touched;    // changed once: never changed back
+};
+
+std::vector<long> FlatCounts(const Evening& e, const std::vector<Cell>& cells, int radius) {
+    std::vector<long> flat;
+    for (const Reach& reach : e.reaches) flat.push_back(FlatWithin(reach, cells, radius));
+    return flat;
+}
+
+// Whether every radius of the profile up to `last` clears its bar and a point more.
+bool Holds(const Evening& e, const std::vector<Cell>& cells, int last, int& shortRadius, int& inner) {
+    inner = -1;
+    for (int r : profileRadii) {
+        if (r > last) break;
+        const std::vector<long> flat = FlatCounts(e, cells, r);
+        const long least = *std::min_element(flat.begin(), flat.end());
+        const long most = *std::max_element(flat.begin(), flat.end());
+        if (100 * least < (FlatBarPercent(r) + 1) * most) {
+            shortRadius = r;
+            return false;
+        }
+        inner = r;
+    }
+    return true;
+}
+
+// Flattens hills round the sites short of flat land at `radius`; returns how many.
+long LiftLeast(Evening& e, int radius, int inner, std::vector<Cell>& cells) {
+    const std::vector<long> flat = FlatCounts(e, cells, radius);
+    const long most = *std::max_element(flat.begin(), flat.end());
+    const long wantedLeast = ((FlatBarPercent(radius) + evenSlackPercent) * most + 99) / 100;
+    const std::vector<uint8_t> plenty = ReachedBy(e.reaches, flat, cells.size(), radius, IsAbove, wantedLeast);
+    long flattened = 0;
+    for (size_t s = 0; s < e.reaches.size(); ++s) {
+        if (flat[s] < wantedLeast)
+            flattened += FlattenHills(e.reaches[s], plenty, e.shape, e.hilliness, e.fromSites, inner, radius,
+                                      wantedLeast - flat[s], e.touched, cells);
+    }
+    if (flattened > 0) {
+        Map map;
+        map.cells.swap(cells);
+        LowerSlopes(map, e.grid);  // rock beside new grass comes down to forest
+        map.cells.swap(cells);
+    }
+    return flattened;
+}
+
+// Raises hills round the sites with the most flat land at `radius`; returns how many.
+long LowerMost(Evening& e, int radius, int inner, std::vector<Cell>& cells) {
+    const std::vector<long> flat = FlatCounts(e, cells, radius);
+    const long least = *std::min_element(flat.begin(), flat.end());
+    const long allowedMost = least * 100 / (FlatBarPercent(radius) + evenSlackPercent);
+    const std::vector<uint8_t> short_ = ReachedBy(e.reaches, flat, cells.size(), radius, IsAtMost, allowedMost);
+    long raised = 0;
+    for (size_t s = 0; s < e.reaches.size(); ++s) {
+        if (flat[s] > allowedMost)
+            raised += RaiseHills(e.grid, e.reaches[s], short_, e.shape, e.fromWater, e.hilliness, e.fromSites, inner,
+                                 radius, flat[s] - allowedMost, e.touched, cells);
+    }
+    return raised;
+}
+
+}  // namespace
+
 void EvenFlatLand(GridSize grid, const LandShape& shape, const std::vector<size_t>& sites,
                   const std::vector<int32_t>& hilliness, std::vector<Cell>& cells) {
     if (sites.size() < 2) return;
-    const int farthest = profileRadii[std::size(profileRadii) - 1];
-    const std::vector<int32_t> fromWater = StepsFromOther(grid, shape.land, 0);
-    Map map;
+    const int widest = profileRadii[std::size(profileRadii) - 1];
+    Evening e{grid, shape, hilliness, ReachOverLand(grid, cells, sites, widest), StepsFromOther(grid, shape.land, 0),
+              {}, std::vector<uint8_t>(cells.size(), 0)};
+    std::vector<int32_t> unused;
+    StepFromSources(grid, sites, shape.land, false, e.fromSites, unused);
     for (int pass = 0; pass < evenPasses; ++pass) {
-        const std::vector<Reach> reaches = ReachOverLand(grid, cells, sites, farthest);
-        // The first radius of the profile short of its bar (and a point more).
-        int radius = -1, inner = -1;
-        std::vector<long> flat(sites.size());
-        long least = 0, most = 0;
-        for (int r : profileRadii) {
-            for (size_t s = 0; s < sites.size(); ++s) flat[s] = FlatWithin(reaches[s], cells, r);
-            least = *std::min_element(flat.begin(), flat.end());
-            most = *std::max_element(flat.begin(), flat.end());
-            if (100 * least < (FlatBarPercent(r) + 1) * most) {
-                radius = r;
-                break;
+        int radius = 0, inner = -1;
+        if (Holds(e, cells, widest, radius, inner)) return;
+        // Only cells further out than the radii already even, so that those stay so.
+        long moved = LiftLeast(e, radius, inner, cells);
+        moved += LowerMost(e, radius, inner, cells);
+        if (moved == 0 && inner >= 0) {
+            // Nothing left out there: try nearer in, kept only when the radii within stay even.
+            const std::vector<Cell> before = cells;
+            const std::vector<uint8_t> touchedBefore = e.touched;
+            moved = LowerMost(e, radius, -1, cells);
+            int shortRadius = 0, unusedInner = 0;
+            if (!Holds(e, cells, inner, shortRadius, unusedInner)) {
+                cells = before;
+                e.touched = touchedBefore;
+                moved = 0;
             }
-            inner = r;
         }
-        if (radius < 0) return;
-        const long aim = FlatBarPercent(radius) + evenSlackPercent;
-        // The sites short of flat land gain it first, without lifting the ones that have plenty.
-        const long wantedLeast = (aim * most + 99) / 100;
-        const std::vector<uint8_t> plenty = ReachedBy(reaches, flat, cells.size(), radius, IsAbove, wantedLeast);
-        long flattened = 0;
-        for (size_t s = 0; s < sites.size(); ++s) {
-            if (flat[s] < wantedLeast)
-                flattened += FlattenHills(reaches[s], plenty, shape, hilliness, inner, radius, wantedLeast - flat[s], cells);
-        }
-        if (flattened > 0) {
-            map.cells.swap(cells);
-            LowerSlopes(map, grid);  // rock beside new grass comes down to forest
-            map.cells.swap(cells);
-            for (size_t s = 0; s < sites.size(); ++s) flat[s] = FlatWithin(reaches[s], cells, radius);
-            least = *std::min_element(flat.begin(), flat.end());
-        }
-        // Then the ones with the most lose some.
-        const long allowedMost = least * 100 / aim;
-        const std::vector<uint8_t> short_ = ReachedBy(reaches, flat, cells.size(), radius, IsAtMost, allowedMost);
-        long raised = 0;
-        for (size_t s = 0; s < sites.size(); ++s) {
-            if (flat[s] > allowedMost)
-                raised += RaiseHills(grid, reaches[s], short_, shape, fromWater, hilliness, inner, radius, flat[s] - allowedMost,
-                                     cells);
-        }
-        if (getenv("DBG")) fprintf(stderr, "pass %d radius %d least %ld most %ld flattened %ld raised %ld\n", pass, radius, least, most, flattened, raised);
-        if (raised == 0 && flattened == 0) return;
+        if (moved == 0) return;
     }
 }
