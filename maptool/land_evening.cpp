@@ -9,7 +9,7 @@
 namespace {
 
 constexpr int evenPasses = 8;
-constexpr int evenSlackPercent = 4;  // aim this far above the flat-land bar
+constexpr int evenSlackPercent = 8;  // aim this far above the flat-land bar: flat land is at most all of it
 
 // The land cells each site reaches over land within `radius` steps, and their count.
 void CountReach(GridSize grid, const std::vector<size_t>& sites, const std::vector<uint8_t>& land, int radius,
@@ -90,16 +90,12 @@ long SinkCoast(GridSize grid, const std::vector<uint32_t>& reached, const std::v
 
 // Sinks up to `wanted` coast cells anywhere that no site reaches within
 // `radius` steps; returns how many.
+// `lowestFirst` holds every cell, the lowest relief first.
 long SinkFarCoast(GridSize grid, const std::vector<int32_t>& fromSites, int radius, const std::vector<uint8_t>& purpose,
-                  const std::vector<int32_t>& relief, long wanted, std::vector<uint8_t>& land) {
-    std::vector<std::pair<int32_t, uint32_t>> order;
-    for (size_t cell = 0; cell < land.size(); ++cell) {
-        if (land[cell] != 0) order.push_back({relief[cell], uint32_t(cell)});
-    }
-    std::sort(order.begin(), order.end());
+                  const std::vector<uint32_t>& lowestFirst, long wanted, std::vector<uint8_t>& land) {
     long done = 0;
-    for (size_t i = 0; i < order.size() && done < wanted; ++i) {
-        const size_t cell = order[i].second;
+    for (size_t i = 0; i < lowestFirst.size() && done < wanted; ++i) {
+        const size_t cell = lowestFirst[i];
         if (land[cell] == 0 || purpose[cell] != plainCell || (fromSites[cell] >= 0 && fromSites[cell] <= radius)) continue;
         if (!HasWaterNeighbour(grid, land, cell) || !IsSafeToSink(grid, land, cell)) continue;
         land[cell] = 0;
@@ -154,16 +150,21 @@ void EvenLand(GridSize grid, const std::vector<size_t>& sites, const std::vector
     std::vector<std::vector<uint32_t>> reached;
     std::vector<std::vector<uint8_t>> steps;
     std::vector<long> counts;
+    std::vector<uint32_t> lowestFirst(land.size());
+    for (size_t cell = 0; cell < land.size(); ++cell) lowestFirst[cell] = uint32_t(cell);
+    std::stable_sort(lowestFirst.begin(), lowestFirst.end(),
+                     [&](uint32_t a, uint32_t b) { return relief[a] < relief[b]; });
     int inner = -1;
     for (int radius : profileRadii) {
+        // Moving coast changes these little: worked out once a radius.
+        std::vector<int32_t> fromSites, unused;
+        StepFromSources(grid, sites, land, false, fromSites, unused);
         for (int pass = 0; pass < evenPasses; ++pass) {
             CountReach(grid, sites, land, radius, reached, steps, counts);
             const long least = *std::min_element(counts.begin(), counts.end());
             const long most = *std::max_element(counts.begin(), counts.end());
             const long aim = FlatBarPercent(radius) + evenSlackPercent;
             if (100 * least >= aim * most) break;
-            std::vector<int32_t> fromSites, unused;
-            StepFromSources(grid, sites, land, false, fromSites, unused);
             // Meet in the middle: the least gain what the most lose, cell for cell.
             const long wantedLeast = (aim * most + 99) / 100, allowedMost = least * 100 / aim;
             long gain = 0, loss = 0;
@@ -186,7 +187,7 @@ void EvenLand(GridSize grid, const std::vector<size_t>& sites, const std::vector
                                                 land);
             }
             // What could not be sunk near the most goes under where no site reaches, or comes down again.
-            if (sunk < raised) sunk += SinkFarCoast(grid, fromSites, radius, purpose, relief, raised - sunk, land);
+            if (sunk < raised) sunk += SinkFarCoast(grid, fromSites, radius, purpose, lowestFirst, raised - sunk, land);
             while (sunk < raised) land[raisedCells[size_t(--raised)]] = 0;
             if (raised == 0) break;
         }

@@ -385,24 +385,41 @@ bool SinkDeepSea(Work& work, const std::vector<int32_t>& fromSites, const std::v
 // that parts them: a bonus for cells about equally far from their two
 // nearest sites, fading over a few steps.
 std::vector<int32_t> SharedGroundBonus(GridSize grid, const std::vector<size_t>& sites) {
-    const int32_t bonus = sharedGroundBonus;
-    const long fade = sharedGroundFade;
-    std::vector<GridPoint> points;
-    for (size_t site : sites) points.push_back(CellPoint(grid, site));
     const size_t count = size_t(grid.width) * (grid.height / 2);
     std::vector<int32_t> shared(count, 0);
     if (sites.size() < 2) return shared;
-    const int width = grid.width;
-    for (size_t cell = 0; cell < count; ++cell) {
-        const GridPoint p = CellPoint(grid, cell);
-        long first = 1L << 30, second = 1L << 30;
-        for (const GridPoint& q : points) {
-            const int across = std::abs(p.x - q.x);
-            const long steps = (std::min(across, width - across) + std::abs(p.y - q.y)) / 2;
-            if (steps < first) second = first, first = steps;
-            else if (steps < second) second = steps;
+    // Steps to the nearest and the second nearest site: one wave in which
+    // every cell passes on the first two sites that reach it.
+    std::vector<int32_t> first(count, -1), second(count, -1), firstSite(count, -1);
+    std::vector<std::pair<uint32_t, int32_t>> queue;
+    queue.reserve(2 * count);
+    for (size_t s = 0; s < sites.size(); ++s) {
+        if (firstSite[sites[s]] >= 0) continue;
+        first[sites[s]] = 0;
+        firstSite[sites[s]] = int32_t(s);
+        queue.push_back({uint32_t(sites[s]), int32_t(s)});
+    }
+    for (size_t head = 0; head < queue.size(); ++head) {
+        const auto [cell, site] = queue[head];
+        const int32_t next = (firstSite[cell] == site ? first[cell] : second[cell]) + 1;
+        size_t around[neighbourCount];
+        const int n = NeighbourCells(grid, cell, around);
+        for (int k = 0; k < n; ++k) {
+            const size_t other = around[k];
+            if (firstSite[other] < 0) {
+                first[other] = next;
+                firstSite[other] = site;
+            } else if (firstSite[other] != site && second[other] < 0) {
+                second[other] = next;
+            } else {
+                continue;
+            }
+            queue.push_back({uint32_t(other), site});
         }
-        shared[cell] = int32_t(bonus * std::max(0L, fade - (second - first)) / fade);
+    }
+    for (size_t cell = 0; cell < count; ++cell) {
+        const long apart = second[cell] < 0 ? sharedGroundFade : second[cell] - first[cell];
+        shared[cell] = int32_t(sharedGroundBonus * std::max(0L, sharedGroundFade - apart) / sharedGroundFade);
     }
     return shared;
 }

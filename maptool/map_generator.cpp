@@ -4,8 +4,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <utility>
-#include <chrono>
-#include <cstdlib>
 
 #include "maptool/map_noise.h"
 #include "maptool/site_layout.h"
@@ -79,10 +77,8 @@ struct Flags {
 
 // One try at the whole map from `seed`; false with the reason when the sites
 // or the land find no room.
-static double Now() { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 bool MakeAttempt(const GenerateRequest& request, GridSize grid, long landCells, uint64_t seed, Flags flags,
                  GeneratedMap& out, std::string& why) {
-    double t0 = Now();
     Random random{seed};
     const int scale = NoiseScale(grid, request.players);
     const std::vector<int32_t> relief = FractalNoise(grid, Hash(seed, 1), scale, 5);
@@ -98,18 +94,14 @@ bool MakeAttempt(const GenerateRequest& request, GridSize grid, long landCells, 
                      request.players);
         return false;
     }
-    double t1 = Now();
     LandShape shape;
     if (!ShapeLand(land, relief, random, shape, why)) return false;
     out.grid = grid;
     out.map.playerCount = uint8_t(request.players);
     out.map.landingSiteCount = uint8_t(request.players);
     out.map.cells.assign(relief.size(), Cell());
-    double t2 = Now();
     const std::vector<int32_t> hilliness = ShapeHeights(grid, shape, Hash(seed, 2), scale, out.map.cells);
-    double t3 = Now();
     EvenFlatLand(grid, shape, land.sites, hilliness, out.map.cells);
-    double t4 = Now();
     for (size_t s = 0; s < land.sites.size(); ++s) {
         Cell& site = out.map.cells[land.sites[s]];
         site.landingSite = true;
@@ -117,8 +109,6 @@ bool MakeAttempt(const GenerateRequest& request, GridSize grid, long landCells, 
     }
     out.waterCells = long(relief.size()) - landCells;
     out.fairness = MeasureFairness(grid, out.map.cells, defaultFairnessRadius);
-    double t5 = Now();
-    if (getenv("DBGT")) fprintf(stderr, "sites %.1f land %.1f heights %.1f even %.1f measure %.1f\n", t1-t0, t2-t1, t3-t2, t4-t3, t5-t4);
     return true;
 }
 
@@ -127,7 +117,8 @@ bool IsShort(std::optional<double> reached, int needed, const char* what, std::s
     const double value = reached ? *reached : 0.0;
     // Compared in whole ten-thousandths, so that no rounding decides.
     if (long(value * 10000 + 1e-9) >= long(needed) * 100) return false;
-    why = Format("the %s reaches %.2f, %.2f is needed", what, value, needed / 100.0);
+    // Rounded down, so that what is printed is short of the bar too.
+    why = Format("the %s reaches %.2f, %.2f is needed", what, double(long(value * 100)) / 100, needed / 100.0);
     return true;
 }
 
@@ -244,11 +235,10 @@ bool GenerateMap(const GenerateRequest& request, GeneratedMap& out, std::string&
     for (int tryNumber = 0; tryNumber < attempts; ++tryNumber) {
         GeneratedMap attempt;
         const uint64_t seed = Hash(request.seed, 0x6d6170u + uint64_t(tryNumber) * 0x10000u + uint64_t(request.layout));
-        if (!MakeAttempt(request, grid, landCells, seed, flags, attempt, last)) { if (getenv("DBGA")) fprintf(stderr, "attempt %d failed: %s\n", tryNumber, last.c_str()); continue; }
+        if (!MakeAttempt(request, grid, landCells, seed, flags, attempt, last)) continue;
         int level = 0;
         last = FindShortfall(request, attempt, level);
-        if (getenv("DBGA")) fprintf(stderr, "attempt %d: %s\n", tryNumber, last.c_str());
-        if (last.empty() || getenv("DBGW")) {
+        if (last.empty()) {
             out = std::move(attempt);
             return true;
         }

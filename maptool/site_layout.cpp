@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstdio>
 
 #include "maptool/fairness.h"
 
@@ -164,7 +163,6 @@ bool PlaceSites(GridSize grid, int players, int leastPercent, const std::vector<
         }
         for (int k = 0; k < extra && distinct && players > 2; ++k) distinct = MoveToMiddles(grid, band, relief, sites);
         if (distinct) PushApart(grid, band, leastPercent + 5, sites);
-        if (getenv("DBGA")) fprintf(stderr, "placement try %d rounds %d ratio %d\n", tryNumber, round, OpponentPercent(grid, sites));
         if (distinct && OpponentPercent(grid, sites) >= leastPercent) return true;
     }
     return false;
