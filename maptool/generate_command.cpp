@@ -8,6 +8,7 @@
 #include "map/map_file.h"
 #include "maptool/command_line.h"
 #include "maptool/map_generator.h"
+#include "maptool/picture_name.h"
 #include "maptool/subcommands.h"
 
 namespace {
@@ -39,12 +40,15 @@ uint32_t FreshSeed() {
 int RunGenerate(const std::vector<std::string>& given) {
     Arguments args;
     std::string error;
-    if (!ParseArguments(given, {{"--size", true}, {"--players", true}, {"--seed", true}, {"--water", true}}, args,
-                        error))
+    if (!ParseArguments(given,
+                        {{"--size", true}, {"--players", true}, {"--seed", true}, {"--water", true}, {"--layout", true}},
+                        args, error))
         return UsageError(error);
     if (args.words.size() != 1) return UsageError("generate needs one map file to write");
     const std::string& fileName = args.words[0];
     if (fileName == "-") return UsageError("generate writes a file, not standard output");
+    if (HasPictureName(fileName))
+        return UsageError("generate writes a map, not a picture: " + fileName + " ends in .png");
     GenerateRequest request;
     if (!HasOption(args, "--size")) return UsageError("generate needs --size WIDTHxHEIGHT");
     if (!ParseSize(OptionValue(args, "--size"), request))
@@ -67,6 +71,8 @@ int RunGenerate(const std::vector<std::string>& given) {
         seed = long(FreshSeed());
     }
     request.seed = uint32_t(seed);
+    if (HasOption(args, "--layout") && !ParseLayout(OptionValue(args, "--layout"), request.layout))
+        return UsageError("the layout must be islands, continents or pangaea: " + OptionValue(args, "--layout"));
 
     GeneratedMap generated;
     if (!GenerateMap(request, generated, error)) {
@@ -79,22 +85,28 @@ int RunGenerate(const std::vector<std::string>& given) {
     }
     const long cells = long(generated.map.cells.size());
     const long tenths = (generated.waterCells * 1000 + cells / 2) / cells;
-    std::printf("%s: %dx%d, %d players, seed %lu, water %ld.%ld%%\n", fileName.c_str(), request.width,
-                request.height, request.players, static_cast<unsigned long>(request.seed), tenths / 10, tenths % 10);
+    std::printf("%s: %dx%d, %d players, seed %lu, water %ld.%ld%%, %s\n", fileName.c_str(), request.width,
+                request.height, request.players, static_cast<unsigned long>(request.seed), tenths / 10, tenths % 10,
+                LayoutName(request.layout));
     return exitDone;
 }
 
 }  // namespace
 
 extern const Subcommand generateCommand = {
-    "generate", "OUT.map --size WxH --players N [--seed S] [--water PERCENT]",
-    "a random map with one landing site per player, fair by the measures of\n"
-    "balance: local-land ratio 0.9, territory fairness 0.95 and opponent\n"
-    "ratio 0.8 or more; refused (status 1, no file written) when the map is\n"
-    "too small or too wet for that. Prints the file, size, players, seed\n"
-    "and water share; the same arguments make the same file\n"
+    "generate", "OUT.map --size WxH --players N [--seed S] [--water PERCENT] [--layout L]",
+    "a random map with one landing site per player on flat land, fair where\n"
+    "players live by the measures of balance: flat-land ratio 0.85 at radius\n"
+    "4 and 6 and 0.75 at 9 and 12, territory fairness 0.9 and opponent\n"
+    "ratio 0.8 or more; natural relief with mountain ranges, lakes and all\n"
+    "nine levels. Refused (status 1, no file written) when the map is too\n"
+    "small or too wet for that. Prints the file, size, players, seed, water\n"
+    "share and layout; the same arguments make the same file\n"
     "  --size     even width and height, at most 65535 cells in all\n"
     "  --players  0 to 32\n"
     "  --seed     0 to 4294967295 (default: chosen at random and printed)\n"
-    "  --water    the share of water cells in percent (default 40)",
+    "  --water    the share of water cells in percent (default 40)\n"
+    "  --layout   islands (a landmass per site), continents (each shared\n"
+    "             by two sites or more; two or more with 4 players or\n"
+    "             more) or pangaea (one for all); default continents",
     RunGenerate};

@@ -15,12 +15,6 @@ namespace {
 // As many as the editor's N command allows.
 constexpr long maxPlayers = 32;
 
-// The map's text written under a picture's name would replace a picture,
-// perhaps the very sketch being imported.
-bool NamesAPicture(const std::string& name) {
-    return name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".png") == 0;
-}
-
 int RunExport(const std::vector<std::string>& given) {
     Arguments args;
     std::string error;
@@ -59,7 +53,8 @@ int RunImport(const std::vector<std::string>& given) {
     if (HasOption(args, "--players") && !ParseWholeNumber(OptionValue(args, "--players"), 0, maxPlayers, players))
         return UsageError("--players needs a whole number from 0 to " + std::to_string(maxPlayers) + ": " +
                           OptionValue(args, "--players"));
-    if (NamesAPicture(mapName)) return UsageError("the map's name must not end in .png: " + mapName);
+    // The map's text under a picture's name would replace a picture, perhaps the very sketch being imported.
+    if (HasPictureName(mapName)) return UsageError("the map's name must not end in .png: " + mapName);
 
     ImportedHeights imported;
     if (!ImportHeightmap(InputPath(pictureName), int(players), imported, error)) {

@@ -14,11 +14,13 @@ struct Rgb {
 // The main colour of the editor's terrain tile for each level -3 .. 5.
 constexpr Rgb heightShades[highestHeight - lowestHeight + 1] = {
     {21, 44, 106}, {30, 71, 147}, {48, 110, 186}, {86, 165, 207},   // deep water .. shallows
-    {208, 188, 130}, {88, 149, 55}, {56, 130, 49}, {142, 136, 129},  // sand, grass, forest, rock
+    {208, 188, 130}, {88, 149, 55}, {36, 92, 36}, {118, 112, 106},  // sand, grass; forest, rock darker
     {219, 227, 239},                                                 // snow
 };
 
 constexpr Rgb black{0, 0, 0};
+// The highest flat level: sand and grass, where players build.
+constexpr int flatTop = 2;
 constexpr Rgb white{255, 255, 255};
 
 // Heights beyond the editor's levels look like the nearest level, as the editor draws them.
@@ -34,9 +36,25 @@ Rgb OwnerColour(int owner, const int colours[playerColourCount][3]) {
     return Rgb{colours[id][0] & 0xFF, colours[id][1] & 0xFF, colours[id][2] & 0xFF};
 }
 
-// Mostly the owner's colour, with enough of the ground left to see its height.
-Rgb Tinted(Rgb ground, Rgb owner) {
-    return Rgb{(ground.r * 2 + owner.r * 3) / 5, (ground.g * 2 + owner.g * 3) / 5, (ground.b * 2 + owner.b * 3) / 5};
+// Mostly the owner's colour, with enough of the ground left to see its
+// height; hills and mountains darker, so that the flat land where players
+// build stands out within a territory.
+Rgb Tinted(Rgb ground, Rgb owner, int height) {
+    const Rgb mixed{(ground.r * 2 + owner.r * 3) / 5, (ground.g * 2 + owner.g * 3) / 5, (ground.b * 2 + owner.b * 3) / 5};
+    if (height <= flatTop) return mixed;
+    return Rgb{mixed.r * 3 / 5, mixed.g * 3 / 5, mixed.b * 3 / 5};
+}
+
+// Whether an owner's colour could pass for water: blue over red and green,
+// or near one of the water shades.
+bool IsWaterLike(Rgb c) {
+    if (c.b > c.r + 30 && c.b >= c.g) return true;
+    for (int h = lowestHeight; h <= 0; ++h) {
+        const Rgb w = heightShades[h - lowestHeight];
+        const int dr = c.r - w.r, dg = c.g - w.g, db = c.b - w.b;
+        if (dr * dr + dg * dg + db * db < 90 * 90) return true;
+    }
+    return false;
 }
 
 bool IsLight(Rgb c) { return c.r * 299 + c.g * 587 + c.b * 114 >= 140 * 1000; }
@@ -88,13 +106,17 @@ std::vector<uint8_t> DrawOverview(const ParsedMap& map, const OverviewMarks& mar
     std::vector<Rgb> fill(count);
     for (size_t cell = 0; cell < count; ++cell) {
         fill[cell] = ShadeOf(map.cells[cell].height);
-        if (tinted && marks.tint[cell] != 0) fill[cell] = Tinted(fill[cell], OwnerColour(marks.tint[cell], colours));
+        if (tinted && marks.tint[cell] != 0)
+            fill[cell] = Tinted(fill[cell], OwnerColour(marks.tint[cell], colours), map.cells[cell].height);
         const GridPoint p = CellPoint(grid, cell);
         canvas.Fill(p.x * block, p.y * block / 2, block, block, fill[cell]);
     }
     const int line = std::max(1, block / 8);
     // Each tinted area drawn round in a dark shade of its colour, so that it
-    // reads as one shape even where its colour is close to the ground's.
+    // reads as one shape even where its colour is close to the ground's; a
+    // colour that could pass for water in white, thicker, so that the shape
+    // stays apart from the sea round it.
+    const int thick = std::max(2, block / 4);
     if (tinted) {
         const int half = block / 2;
         for (size_t cell = 0; cell < count; ++cell) {
@@ -107,14 +129,16 @@ std::vector<uint8_t> DrawOverview(const ParsedMap& map, const OverviewMarks& mar
                 return marks.tint[CellIndexAt(grid, WrapColumn(p.x + dx, grid.width), y)] != owner;
             };
             const Rgb c = OwnerColour(owner, colours);
-            const Rgb dark{c.r / 3, c.g / 3, c.b / 3};
+            const bool waterLike = IsWaterLike(c);
+            const Rgb edge = waterLike ? white : Rgb{c.r / 3, c.g / 3, c.b / 3};
+            const int w = waterLike ? thick : line;
             const int left = p.x * block, top = p.y * half;
-            if (differs(0, -2)) canvas.Fill(left, top, block, line, dark);
-            if (differs(0, 2)) canvas.Fill(left, top + block - line, block, line, dark);
-            if (differs(-1, -1)) canvas.Fill(left, top, line, half, dark);
-            if (differs(-1, 1)) canvas.Fill(left, top + half, line, half, dark);
-            if (differs(1, -1)) canvas.Fill(left + block - line, top, line, half, dark);
-            if (differs(1, 1)) canvas.Fill(left + block - line, top + half, line, half, dark);
+            if (differs(0, -2)) canvas.Fill(left, top, block, w, edge);
+            if (differs(0, 2)) canvas.Fill(left, top + block - w, block, w, edge);
+            if (differs(-1, -1)) canvas.Fill(left, top, w, half, edge);
+            if (differs(-1, 1)) canvas.Fill(left, top + half, w, half, edge);
+            if (differs(1, -1)) canvas.Fill(left + block - w, top, w, half, edge);
+            if (differs(1, 1)) canvas.Fill(left + block - w, top + half, w, half, edge);
         }
     }
     // Black or white, whichever stands out from the block.

@@ -3,9 +3,12 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+bool HasPictureName(const std::string& name) {
+    return name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".png") == 0;
+}
+
 bool IsFitPictureName(const std::string& mapName, const std::string& pictureName, std::string& error) {
-    const size_t length = pictureName.size();
-    if (length <= 4 || strcasecmp(pictureName.c_str() + length - 4, ".png") != 0) {
+    if (!HasPictureName(pictureName)) {
         error = "the picture's name must end in .png: " + pictureName;
         return false;
     }
