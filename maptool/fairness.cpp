@@ -47,9 +47,10 @@ long Within(const std::vector<long>& perStep, int radius) {
 }
 
 // The fewest steps from each site to another over `passable` cells (every
-// cell when it is empty): a shortest path between two sites crosses, at some
-// step, from cells nearest the one to cells nearest another, so the
-// crossings found after one wave from all sites give it.
+// cell when it is empty), for sites on passable cells: a shortest path
+// between two sites crosses, at some step, from cells nearest the one to
+// cells nearest another, so the crossings found after one wave from all
+// sites give it.
 void FindNearestOpponents(GridSize grid, const std::vector<size_t>& siteCells, const std::vector<uint8_t>& passable,
                           std::vector<long>& nearestOpponent) {
     std::vector<int32_t> distance, nearest;
@@ -205,9 +206,24 @@ Fairness MeasureFairness(GridSize grid, const std::vector<Cell>& cells, int radi
     }
 
     if (sites.size() < 2) return result;
-    std::vector<long> anyWay, byLand;
+    std::vector<long> anyWay, byLand(sites.size(), -1);
     FindNearestOpponents(grid, siteCells, {}, anyWay);
-    FindNearestOpponents(grid, siteCells, isLand, byLand);
+    // Over land between sites on land by one wave; a site on water starts
+    // its own walk over land, and no walk ever ends on one.
+    std::vector<size_t> onLand, onWater;
+    for (size_t s = 0; s < sites.size(); ++s) (isLand[siteCells[s]] ? onLand : onWater).push_back(s);
+    std::vector<size_t> landCells;
+    for (size_t s : onLand) landCells.push_back(siteCells[s]);
+    std::vector<long> landOnes;
+    FindNearestOpponents(grid, landCells, isLand, landOnes);
+    for (size_t k = 0; k < onLand.size(); ++k) byLand[onLand[k]] = landOnes[k];
+    for (size_t s : onWater) {
+        StepFromSources(grid, {siteCells[s]}, isLand, false, distance, nearest);
+        for (size_t o : onLand) {
+            const long steps = distance[siteCells[o]];
+            if (steps >= 0 && (byLand[s] < 0 || steps < byLand[s])) byLand[s] = steps;
+        }
+    }
     std::vector<long> localLand, territory;
     double sum = 0, sumOfSquares = 0;
     for (size_t s = 0; s < sites.size(); ++s) {

@@ -6,7 +6,8 @@
 // - territory: the land cells whose land-only step distance to the site is
 //   smaller than to every other site;
 // - nearest opponent: the fewest steps, through any cells, to another site;
-//   by land: the same through land cells only;
+//   by land: the same through land cells only (a site on water starts such
+//   paths but is never reached by them);
 // - flat land within R: the flat cells (height 1 or 2, where players build)
 //   a site reaches in at most R steps through land cells only;
 // - landmass: the land cells connected to each other by steps.

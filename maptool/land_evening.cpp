@@ -71,8 +71,8 @@ bool HasWaterNeighbour(GridSize grid, const std::vector<uint8_t>& land, size_t c
 // Sinks up to `wanted` coast cells of the site's reach that lie more than
 // `inner` steps from every site; returns how many.
 long SinkCoast(GridSize grid, const std::vector<uint32_t>& reached, const std::vector<int32_t>& fromSites, int inner,
-               const std::vector<uint8_t>& purpose, const std::vector<int32_t>& relief, long wanted,
-               std::vector<uint8_t>& land) {
+               const std::vector<uint8_t>& purpose, const std::vector<int32_t>& relief,
+               const std::vector<uint8_t>& fresh, long wanted, std::vector<uint8_t>& land) {
     long done = 0;
     // The lowest relief first, so that the coast keeps following it.
     std::vector<std::pair<int32_t, uint32_t>> order;
@@ -80,7 +80,8 @@ long SinkCoast(GridSize grid, const std::vector<uint32_t>& reached, const std::v
     std::sort(order.begin(), order.end());
     for (size_t i = 0; i < order.size() && done < wanted; ++i) {
         const size_t cell = order[i].second;
-        if (purpose[cell] != plainCell || fromSites[cell] <= inner) continue;
+        // Another site's reach may have sunk it already in this pass.
+        if (land[cell] == 0 || purpose[cell] != plainCell || fromSites[cell] <= inner || fresh[cell] != 0) continue;
         if (!HasWaterNeighbour(grid, land, cell) || !IsSafeToSink(grid, land, cell)) continue;
         land[cell] = 0;
         ++done;
@@ -92,11 +93,13 @@ long SinkCoast(GridSize grid, const std::vector<uint32_t>& reached, const std::v
 // `radius` steps; returns how many.
 // `lowestFirst` holds every cell, the lowest relief first.
 long SinkFarCoast(GridSize grid, const std::vector<int32_t>& fromSites, int radius, const std::vector<uint8_t>& purpose,
-                  const std::vector<uint32_t>& lowestFirst, long wanted, std::vector<uint8_t>& land) {
+                  const std::vector<uint32_t>& lowestFirst, const std::vector<uint8_t>& fresh, long wanted,
+                  std::vector<uint8_t>& land) {
     long done = 0;
     for (size_t i = 0; i < lowestFirst.size() && done < wanted; ++i) {
         const size_t cell = lowestFirst[i];
-        if (land[cell] == 0 || purpose[cell] != plainCell || (fromSites[cell] >= 0 && fromSites[cell] <= radius)) continue;
+        if (land[cell] == 0 || purpose[cell] != plainCell || fresh[cell] != 0) continue;
+        if (fromSites[cell] >= 0 && fromSites[cell] <= radius) continue;
         if (!HasWaterNeighbour(grid, land, cell) || !IsSafeToSink(grid, land, cell)) continue;
         land[cell] = 0;
         ++done;
@@ -150,6 +153,7 @@ void EvenLand(GridSize grid, const std::vector<size_t>& sites, const std::vector
     std::vector<std::vector<uint32_t>> reached;
     std::vector<std::vector<uint8_t>> steps;
     std::vector<long> counts;
+    std::vector<uint8_t> fresh(land.size(), 0);
     std::vector<uint32_t> lowestFirst(land.size());
     for (size_t cell = 0; cell < land.size(); ++cell) lowestFirst[cell] = uint32_t(cell);
     std::stable_sort(lowestFirst.begin(), lowestFirst.end(),
@@ -180,15 +184,18 @@ void EvenLand(GridSize grid, const std::vector<size_t>& sites, const std::vector
                 raised += RaiseCoast(grid, reached[s], steps[s], fromSites, inner, radius, groupOf[sites[s]], groupOf,
                                      keptWater, purpose, relief, std::min(need, budget - raised), land, raisedCells);
             }
+            // What came up in this pass stays up: sinking it would undo the gain.
+            for (uint32_t cell : raisedCells) fresh[cell] = 1;
             long sunk = 0;
             for (size_t s = 0; s < sites.size() && sunk < raised; ++s) {
                 const long spare = counts[s] - (allowedMost + most) / 2;
-                if (spare > 0) sunk += SinkCoast(grid, reached[s], fromSites, inner, purpose, relief, std::min(spare, raised - sunk),
-                                                land);
+                if (spare > 0) sunk += SinkCoast(grid, reached[s], fromSites, inner, purpose, relief, fresh,
+                                                std::min(spare, raised - sunk), land);
             }
             // What could not be sunk near the most goes under where no site reaches, or comes down again.
-            if (sunk < raised) sunk += SinkFarCoast(grid, fromSites, radius, purpose, lowestFirst, raised - sunk, land);
+            if (sunk < raised) sunk += SinkFarCoast(grid, fromSites, radius, purpose, lowestFirst, fresh, raised - sunk, land);
             while (sunk < raised) land[raisedCells[size_t(--raised)]] = 0;
+            for (uint32_t cell : raisedCells) fresh[cell] = 0;
             if (raised == 0) break;
         }
         inner = radius;

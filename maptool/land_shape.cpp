@@ -28,7 +28,8 @@ namespace {
 // Walking costs: a step over the lowest relief costs three times one over the highest.
 constexpr int32_t stepCostBase = 8;
 constexpr int stepCostShift = 11;  // noiseTop >> 11 = 31 more for the lowest relief
-constexpr size_t costRing = 64;    // more than the dearest step
+constexpr int roughnessShift = 11;  // up to 31 more
+constexpr size_t costRing = 128;   // more than the dearest step
 // Land midway between two sites counts as this much higher relief, less
 // and less over this many steps off the middle.
 constexpr int32_t sharedGroundBonus = noiseTop / 4;
@@ -110,7 +111,9 @@ void ForStartArea(GridSize grid, size_t site, int radius, const std::function<vo
     }
 }
 
-int32_t StepCost(int32_t relief) { return stepCostBase + ((noiseTop - relief) >> stepCostShift); }
+// A walk's cost onto a cell: cheap over high relief, with a roughness of
+// finer noise so that no line between regions runs straight.
+int32_t StepCost(int32_t relief, uint8_t roughness) { return stepCostBase + ((noiseTop - relief) >> stepCostShift) + roughness; }
 
 struct Regions {
     std::vector<int32_t> owner;    // the site whose region the cell is in
@@ -122,7 +125,7 @@ struct Regions {
 // whole numbers. Every cell within `startRadius` of a site starts as its
 // own, so that no line between regions cuts a start area.
 Regions GrowRegions(GridSize grid, const std::vector<size_t>& sites, int startRadius,
-                    const std::vector<int32_t>& relief) {
+                    const std::vector<int32_t>& relief, const std::vector<uint8_t>& roughness) {
     const size_t count = relief.size();
     Regions regions{std::vector<int32_t>(count, -1), std::vector<int32_t>(count, INT32_MAX),
                     std::vector<uint32_t>(count, 0)};
@@ -147,7 +150,7 @@ Regions GrowRegions(GridSize grid, const std::vector<size_t>& sites, int startRa
             const int n = NeighbourCells(grid, cell, around);
             for (int k = 0; k < n; ++k) {
                 const size_t next = around[k];
-                const int32_t cost = current + StepCost(relief[next]);
+                const int32_t cost = current + StepCost(relief[next], roughness[next]);
                 if (cost >= regions.cost[next]) continue;
                 regions.cost[next] = cost;
                 regions.owner[next] = regions.owner[cell];
@@ -169,7 +172,8 @@ struct Crossing {
     uint32_t to;    // in b
 };
 
-std::vector<Crossing> FindCrossings(GridSize grid, const Regions& regions, const std::vector<int32_t>& relief) {
+std::vector<Crossing> FindCrossings(GridSize grid, const Regions& regions, const std::vector<int32_t>& relief,
+                                    const std::vector<uint8_t>& roughness) {
     std::map<std::pair<int32_t, int32_t>, Crossing> best;
     for (size_t cell = 0; cell < relief.size(); ++cell) {
         size_t around[neighbourCount];
@@ -177,7 +181,7 @@ std::vector<Crossing> FindCrossings(GridSize grid, const Regions& regions, const
         for (int k = 0; k < n; ++k) {
             const int32_t a = regions.owner[cell], b = regions.owner[around[k]];
             if (a >= b) continue;
-            const int64_t cost = int64_t(regions.cost[cell]) + regions.cost[around[k]] + StepCost(relief[around[k]]);
+            const int64_t cost = int64_t(regions.cost[cell]) + regions.cost[around[k]] + StepCost(relief[around[k]], roughness[around[k]]);
             const auto key = std::make_pair(a, b);
             const auto found = best.find(key);
             if (found == best.end() || cost < found->second.cost)
@@ -314,7 +318,7 @@ int CoreFor(long cells) {
 // `peakCells` cells of the highest level, ragged by the relief, ringed by
 // water. Returns its land cells, or -1 when there is no room.
 long RaiseMountainIsland(Work& work, const std::vector<int32_t>& fromSites, const std::vector<int32_t>& relief,
-                         long peakCells, int startRadius) {
+                         long peakCells, int startRadius, Random& random) {
     const int summit = CoreFor(peakCells);
     const int core = peakCore + summit;
     const GridSize grid = work.grid;
@@ -327,17 +331,22 @@ long RaiseMountainIsland(Work& work, const std::vector<int32_t>& fromSites, cons
         return y >= 2 * (core + 2) && y < int(grid.height) - 2 * (core + 2);
     };
     const auto farFromSites = [&](size_t c) { return fromSites[c] < 0 || fromSites[c] >= core + 4 + startRadius; };
+    // Nearer will do when there is no room further off: the island keeps clear of the start areas below.
+    const auto clearOfStarts = [&](size_t c) { return fromSites[c] < 0 || fromSites[c] >= core + 2 + startRadius; };
     const auto score = [&](size_t c) { return int64_t(fromSites[c]) * 65536 + relief[c]; };
     if (!BestCell(count, [&](size_t c) { return clearOfEdges(c) && farFromSites(c); }, score, middle) &&
-        !BestCell(count, farFromSites, score, middle))
+        !BestCell(count, farFromSites, score, middle) && !BestCell(count, clearOfStarts, score, middle))
         return -1;
-    // Round, holding every cell within `core` steps, and ragged by the relief further out.
+    // Every cell within `core` steps, and round that, ragged by the relief
+    // and cell by cell, so that no coast of it runs straight.
     std::vector<size_t> island;
     for (size_t cell = 0; cell < count; ++cell) {
         const long away = RoundDistance(grid, cell, middle);
         if (away > (core + 3) * roundOne) continue;
-        if (away > (core + 1) * roundOne && relief[cell] < noiseHalf) continue;
+        const int32_t ragged = relief[cell] / 2 + int32_t(random.Below(uint32_t(noiseHalf)));
+        if (StepDistance(grid, cell, middle) > core && ragged < noiseHalf) continue;
         if (fromSites[cell] >= 0 && fromSites[cell] <= startRadius + 2) continue;  // clear of every start area
+        if (work.land[cell] != 0) continue;  // a bridge passing by stays its site's
         island.push_back(cell);
     }
     for (size_t cell : island) {
@@ -453,9 +462,12 @@ void GrowShares(Work& work, const LandRequest& request, const std::vector<int32_
     for (size_t cell = 0; cell < work.land.size(); ++cell) {
         if (work.claimedBy[cell] >= 0) offer(cell, size_t(work.claimedBy[cell]));
     }
-    for (bool any = true; any;) {
+    // A site whose bridges took more than its share leaves that much less for the others.
+    long left = 0;
+    for (size_t s = 0; s < players; ++s) left += quota[s] - grown[s];
+    for (bool any = true; any && left > 0;) {
         any = false;
-        for (size_t s = 0; s < players; ++s) {
+        for (size_t s = 0; s < players && left > 0; ++s) {
             while (grown[s] < quota[s] && !frontier[s].empty()) {
                 const size_t cell = size_t(frontier[s].top() & 0xFFFFFFFFu);
                 frontier[s].pop();
@@ -463,6 +475,7 @@ void GrowShares(Work& work, const LandRequest& request, const std::vector<int32_
                 work.land[cell] = 1;
                 work.claimedBy[cell] = int32_t(s);
                 ++grown[s];
+                --left;
                 offer(cell, s);
                 any = true;
                 break;
@@ -505,9 +518,12 @@ bool ShapeLand(const LandRequest& request, const std::vector<int32_t>& relief, R
               std::vector<int32_t>(count, -1)};
     std::vector<int32_t> siteGroup;
     if (players > 0) {
-        const Regions regions = GrowRegions(grid, request.sites, request.startRadius, relief);
+        std::vector<uint8_t> roughness(count);
+        const std::vector<int32_t> fine = FractalNoise(grid, random.Next(), std::max(2, request.roughnessScale), 3);
+        for (size_t cell = 0; cell < count; ++cell) roughness[cell] = uint8_t(fine[cell] >> roughnessShift);
+        const Regions regions = GrowRegions(grid, request.sites, request.startRadius, relief, roughness);
         const std::vector<Crossing> bridges =
-            GroupSites(request.layout, FindCrossings(grid, regions, relief), players, random, siteGroup);
+            GroupSites(request.layout, FindCrossings(grid, regions, relief, roughness), players, random, siteGroup);
         for (size_t cell = 0; cell < count; ++cell) work.groupOf[cell] = siteGroup[size_t(regions.owner[cell])];
         KeepGroupsApart(work);
         if (!LayBridges(work, bridges, regions)) {
@@ -520,7 +536,7 @@ bool ShapeLand(const LandRequest& request, const std::vector<int32_t>& relief, R
     const long levelCells = (long(count) + 399) / 400;  // 0.25 % of the map
     long reserved = 0;
     if (request.mountainIsland) {
-        reserved = RaiseMountainIsland(work, fromSites, relief, levelCells, request.startRadius);
+        reserved = RaiseMountainIsland(work, fromSites, relief, levelCells, request.startRadius, random);
         if (reserved < 0 || reserved > request.landCells / 3) {
             why = "no room for a mountain island";
             return false;

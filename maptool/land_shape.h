@@ -23,6 +23,7 @@ struct LandRequest {
     std::vector<size_t> sites;
     long landCells = 0;       // exactly this many cells become land
     int startRadius = 0;      // the land this near a site is all land
+    int roughnessScale = 4;   // of the noise that keeps lines between regions from running straight
     bool deepSea = false;     // keep a sea wide enough for the deepest level
     bool mountainIsland = false;  // raise an island wide enough for the highest level
 };

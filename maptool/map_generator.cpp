@@ -87,9 +87,10 @@ bool MakeAttempt(const GenerateRequest& request, GridSize grid, long landCells, 
     land.layout = request.layout;
     land.landCells = landCells;
     land.startRadius = request.players > 0 ? StartRadius(landCells / request.players) : 0;
+    land.roughnessScale = scale / 3;
     land.deepSea = flags.deepSea;
     land.mountainIsland = flags.mountainIsland;
-    if (request.players > 0 && !PlaceSites(grid, request.players, leastOpponentPercent, relief, random, land.sites)) {
+    if (request.players > 0 && !PlaceSites(grid, request.players, leastOpponentPercent, relief, request.seed, random, land.sites)) {
         why = Format("%dx%d has no room to spread %d landing sites evenly", request.width, request.height,
                      request.players);
         return false;

@@ -1,6 +1,7 @@
 #include "maptool/site_layout.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "maptool/fairness.h"
@@ -11,6 +12,8 @@ constexpr int placementTries = 8;
 constexpr int candidatesPerSite = 5;
 constexpr int mostRounds = 3;
 constexpr int pushMoves = 400;
+// 2^32 / the golden ratio: consecutive multiples of it spread evenly round 2^32.
+constexpr uint64_t goldenFraction = 2654435769u;
 // A cell's weight in a region's middle: 3 .. 6 from the lowest relief to the highest.
 constexpr int64_t reliefWeightFloor = 3;
 constexpr int reliefWeightShift = 14;
@@ -145,11 +148,41 @@ int OpponentPercent(GridSize grid, const std::vector<size_t>& sites) {
     return ratio ? int(*ratio * 100) : 0;
 }
 
-bool PlaceSites(GridSize grid, int players, int leastPercent, const std::vector<int32_t>& relief, Random& random,
-                std::vector<size_t>& sites) {
+bool PlaceSites(GridSize grid, int players, int leastPercent, const std::vector<int32_t>& relief, uint32_t layoutSeed,
+                Random& random, std::vector<size_t>& sites) {
     const Band band = SiteBand(grid);
     const long cells = long(grid.width) * (band.bottom - band.top + 1) / 2;
     if (players > cells) return false;
+    if (players == 2) {
+        // Two sites are always even. What tells two layouts apart is the
+        // distance between them: it steps through the room there is by the
+        // golden ratio from seed to seed, so that neighbouring seeds differ.
+        long across = 1;
+        while ((across + 1) * (across + 1) <= cells / 2) ++across;
+        sites = {RandomCell(grid, band, random)};
+        std::vector<std::pair<long, size_t>> byDistance;
+        for (size_t cell = 0; cell < size_t(grid.width) * (grid.height / 2); ++cell) {
+            const int y = CellPoint(grid, cell).y;
+            const long steps = StepDistance(grid, sites[0], cell);
+            if (y >= band.top && y <= band.bottom && steps * 2 >= across) byDistance.push_back({steps, cell});
+        }
+        // The widest distance the band allows anywhere, so that the choice does not hang on the first site.
+        const long widest = (grid.width / 2 + band.bottom - band.top) / 2;
+        const long wanted = across / 2 + long((uint64_t(layoutSeed) * goldenFraction % (uint64_t(1) << 32)) *
+                                              uint64_t(std::max(1L, widest - across / 2 + 1)) >> 32);
+        long best = -1;
+        for (const auto& [steps, cell] : byDistance) {
+            if (best < 0 || std::labs(steps - wanted) < std::labs(best - wanted)) best = steps;
+        }
+        if (best >= 0) {
+            std::vector<size_t> at;
+            for (const auto& [steps, cell] : byDistance) {
+                if (steps == best) at.push_back(cell);
+            }
+            sites.push_back(at[random.Below(uint32_t(at.size()))]);
+            return true;
+        }
+    }
     for (int tryNumber = 0; tryNumber < placementTries; ++tryNumber) {
         sites = SpreadStart(grid, players, band, random);
         // A few more rounds than needed, chosen by the seed, so that layouts

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "map/map_model.h"
@@ -20,6 +21,8 @@ int OpponentPercent(GridSize grid, const std::vector<size_t>& sites);
 
 // Places `players` sites (player k + 1's first), each on a cell of its own,
 // with an opponent ratio of `leastPercent` or more, drawn towards high
-// `relief`; false when no layout tried reached the ratio.
-bool PlaceSites(GridSize grid, int players, int leastPercent, const std::vector<int32_t>& relief, Random& random,
-                std::vector<size_t>& sites);
+// `relief`; false when no layout tried reached the ratio. Two sites lie a
+// distance apart that `layoutSeed` picks, so that every seed of a request
+// has a layout of its own as long as there is room.
+bool PlaceSites(GridSize grid, int players, int leastPercent, const std::vector<int32_t>& relief, uint32_t layoutSeed,
+                Random& random, std::vector<size_t>& sites);
