@@ -147,56 +147,105 @@ long RaiseCoast(GridSize grid, const std::vector<uint32_t>& reached, const std::
 
 }  // namespace
 
+namespace {
+
+struct Evening {
+    GridSize grid;
+    const std::vector<size_t>& sites;
+    const std::vector<int32_t>& groupOf;
+    const std::vector<uint8_t>& keptWater;
+    const std::vector<uint8_t>& purpose;
+    std::vector<uint32_t> lowestFirst;  // every cell, the lowest relief first
+    std::vector<uint8_t> fresh;         // raised in the pass under way
+};
+
+// Whether the land each site reaches within `radius` is even enough: the
+// flat-land bar and `slack` points more.
+bool IsEven(const Evening& e, const std::vector<uint8_t>& land, int radius, int slack, std::vector<long>& counts,
+            std::vector<std::vector<uint32_t>>& reached, std::vector<std::vector<uint8_t>>& steps) {
+    CountReach(e.grid, e.sites, land, radius, reached, steps, counts);
+    const long least = *std::min_element(counts.begin(), counts.end());
+    const long most = *std::max_element(counts.begin(), counts.end());
+    return 100 * least >= (FlatBarPercent(radius) + slack) * most;
+}
+
+// One round of swaps at `radius`, touching no cell within `inner` steps of
+// any site; returns how many cells came up (as many went under).
+long SwapCoast(Evening& e, const std::vector<int32_t>& relief, const std::vector<int32_t>& fromSites, int radius,
+               int inner, const std::vector<long>& counts, const std::vector<std::vector<uint32_t>>& reached,
+               const std::vector<std::vector<uint8_t>>& steps, std::vector<uint8_t>& land) {
+    const long least = *std::min_element(counts.begin(), counts.end());
+    const long most = *std::max_element(counts.begin(), counts.end());
+    const long aim = FlatBarPercent(radius) + evenSlackPercent;
+    // Meet in the middle: the least gain what the most lose, cell for cell.
+    const long gainTo = ((aim * most + 99) / 100 + least) / 2, loseTo = (least * 100 / aim + most) / 2;
+    long gain = 0, loss = 0;
+    for (long count : counts) {
+        gain += std::max(0L, gainTo - count);
+        loss += std::max(0L, count - loseTo);
+    }
+    const long budget = std::min(gain, loss);
+    long raised = 0;
+    std::vector<uint32_t> raisedCells;
+    for (size_t s = 0; s < e.sites.size() && raised < budget; ++s) {
+        if (counts[s] >= gainTo) continue;
+        raised += RaiseCoast(e.grid, reached[s], steps[s], fromSites, inner, radius, e.groupOf[e.sites[s]], e.groupOf,
+                             e.keptWater, e.purpose, relief, std::min(gainTo - counts[s], budget - raised), land,
+                             raisedCells);
+    }
+    // What came up in this pass stays up: sinking it would undo the gain.
+    for (uint32_t cell : raisedCells) e.fresh[cell] = 1;
+    long sunk = 0;
+    for (size_t s = 0; s < e.sites.size() && sunk < raised; ++s) {
+        if (counts[s] > loseTo)
+            sunk += SinkCoast(e.grid, reached[s], fromSites, inner, e.purpose, relief, e.fresh,
+                              std::min(counts[s] - loseTo, raised - sunk), land);
+    }
+    // What could not be sunk near the most goes under where no site reaches, or comes down again.
+    if (sunk < raised) sunk += SinkFarCoast(e.grid, fromSites, radius, e.purpose, e.lowestFirst, e.fresh, raised - sunk, land);
+    while (sunk < raised) land[raisedCells[size_t(--raised)]] = 0;
+    for (uint32_t cell : raisedCells) e.fresh[cell] = 0;
+    return raised;
+}
+
+}  // namespace
+
 void EvenLand(GridSize grid, const std::vector<size_t>& sites, const std::vector<int32_t>& groupOf,
               const std::vector<uint8_t>& keptWater, const std::vector<uint8_t>& purpose,
               const std::vector<int32_t>& relief, std::vector<uint8_t>& land) {
+    Evening e{grid, sites, groupOf, keptWater, purpose, std::vector<uint32_t>(land.size()),
+              std::vector<uint8_t>(land.size(), 0)};
+    for (size_t cell = 0; cell < land.size(); ++cell) e.lowestFirst[cell] = uint32_t(cell);
+    std::stable_sort(e.lowestFirst.begin(), e.lowestFirst.end(),
+                     [&](uint32_t a, uint32_t b) { return relief[a] < relief[b]; });
     std::vector<std::vector<uint32_t>> reached;
     std::vector<std::vector<uint8_t>> steps;
     std::vector<long> counts;
-    std::vector<uint8_t> fresh(land.size(), 0);
-    std::vector<uint32_t> lowestFirst(land.size());
-    for (size_t cell = 0; cell < land.size(); ++cell) lowestFirst[cell] = uint32_t(cell);
-    std::stable_sort(lowestFirst.begin(), lowestFirst.end(),
-                     [&](uint32_t a, uint32_t b) { return relief[a] < relief[b]; });
     int inner = -1;
     for (int radius : profileRadii) {
         // Moving coast changes these little: worked out once a radius.
         std::vector<int32_t> fromSites, unused;
         StepFromSources(grid, sites, land, false, fromSites, unused);
         for (int pass = 0; pass < evenPasses; ++pass) {
-            CountReach(grid, sites, land, radius, reached, steps, counts);
-            const long least = *std::min_element(counts.begin(), counts.end());
-            const long most = *std::max_element(counts.begin(), counts.end());
-            const long aim = FlatBarPercent(radius) + evenSlackPercent;
-            if (100 * least >= aim * most) break;
-            // Meet in the middle: the least gain what the most lose, cell for cell.
-            const long wantedLeast = (aim * most + 99) / 100, allowedMost = least * 100 / aim;
-            long gain = 0, loss = 0;
-            for (long count : counts) {
-                gain += std::max(0L, (wantedLeast + least) / 2 - count);
-                loss += std::max(0L, count - (allowedMost + most) / 2);
+            if (IsEven(e, land, radius, evenSlackPercent, counts, reached, steps)) break;
+            if (SwapCoast(e, relief, fromSites, radius, inner, counts, reached, steps, land) == 0) break;
+        }
+        // Short still: nearer in too, each round kept only when the smaller radii stay even.
+        for (int pass = 0; pass < evenPasses && inner >= 0; ++pass) {
+            if (IsEven(e, land, radius, evenSlackPercent, counts, reached, steps)) break;
+            const std::vector<uint8_t> before = land;
+            if (SwapCoast(e, relief, fromSites, radius, -1, counts, reached, steps, land) == 0) break;
+            bool kept = true;
+            std::vector<std::vector<uint32_t>> innerReached;
+            std::vector<std::vector<uint8_t>> innerSteps;
+            std::vector<long> innerCounts;
+            for (int r : profileRadii) {
+                if (r < radius) kept = kept && IsEven(e, land, r, 1, innerCounts, innerReached, innerSteps);
             }
-            long budget = std::min(gain, loss), raised = 0;
-            std::vector<uint32_t> raisedCells;
-            for (size_t s = 0; s < sites.size() && raised < budget; ++s) {
-                const long need = (wantedLeast + least) / 2 - counts[s];
-                if (need <= 0) continue;
-                raised += RaiseCoast(grid, reached[s], steps[s], fromSites, inner, radius, groupOf[sites[s]], groupOf,
-                                     keptWater, purpose, relief, std::min(need, budget - raised), land, raisedCells);
+            if (!kept) {
+                land = before;
+                break;
             }
-            // What came up in this pass stays up: sinking it would undo the gain.
-            for (uint32_t cell : raisedCells) fresh[cell] = 1;
-            long sunk = 0;
-            for (size_t s = 0; s < sites.size() && sunk < raised; ++s) {
-                const long spare = counts[s] - (allowedMost + most) / 2;
-                if (spare > 0) sunk += SinkCoast(grid, reached[s], fromSites, inner, purpose, relief, fresh,
-                                                std::min(spare, raised - sunk), land);
-            }
-            // What could not be sunk near the most goes under where no site reaches, or comes down again.
-            if (sunk < raised) sunk += SinkFarCoast(grid, fromSites, radius, purpose, lowestFirst, fresh, raised - sunk, land);
-            while (sunk < raised) land[raisedCells[size_t(--raised)]] = 0;
-            for (uint32_t cell : raisedCells) fresh[cell] = 0;
-            if (raised == 0) break;
         }
         inner = radius;
     }
