@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <queue>
@@ -337,23 +338,59 @@ long RaiseMountainIsland(Work& work, const std::vector<int32_t>& fromSites, cons
     if (!BestCell(count, [&](size_t c) { return clearOfEdges(c) && farFromSites(c); }, score, middle) &&
         !BestCell(count, farFromSites, score, middle) && !BestCell(count, clearOfStarts, score, middle))
         return -1;
-    // Every cell within `core` steps, and round that, ragged by the relief
-    // and cell by cell, so that no coast of it runs straight.
+    // Every cell within `core` steps (and round them), and half as many again grown outwards
+    // from them over the highest relief with a little chance mixed in, so
+    // that the coast is ragged and no part of it runs straight.
+    const auto fits = [&](size_t cell) {
+        return (fromSites[cell] < 0 || fromSites[cell] > startRadius + 2) && work.land[cell] == 0;
+    };
     std::vector<size_t> island;
-    for (size_t cell = 0; cell < count; ++cell) {
-        const long away = RoundDistance(grid, cell, middle);
-        if (away > (core + 3) * roundOne) continue;
-        const int32_t ragged = relief[cell] / 2 + int32_t(random.Below(uint32_t(noiseHalf)));
-        if (StepDistance(grid, cell, middle) > core && ragged < noiseHalf) continue;
-        if (fromSites[cell] >= 0 && fromSites[cell] <= startRadius + 2) continue;  // clear of every start area
-        if (work.land[cell] != 0) continue;  // a bridge passing by stays its site's
+    std::vector<uint8_t> taken(count, 0);
+    using Entry = std::pair<int32_t, uint32_t>;
+    std::priority_queue<Entry> frontier;
+    const auto grow = [&](size_t cell) {
+        taken[cell] = 1;
         island.push_back(cell);
+        size_t around[neighbourCount];
+        const int n = NeighbourCells(grid, cell, around);
+        for (int k = 0; k < n; ++k) {
+            if (!taken[around[k]] && fits(around[k]))
+                frontier.push({relief[around[k]] / 2 + int32_t(random.Below(uint32_t(noiseHalf))), uint32_t(around[k])});
+        }
+    };
+    for (size_t cell = 0; cell < count; ++cell) {
+        if (RoundDistance(grid, cell, middle) <= core * roundOne && fits(cell)) grow(cell);
+    }
+    for (size_t extra = island.size() / 2; extra > 0 && !frontier.empty();) {
+        const size_t cell = frontier.top().second;
+        frontier.pop();
+        if (taken[cell]) continue;
+        grow(cell);
+        --extra;
     }
     for (size_t cell : island) {
         work.land[cell] = 1;
         work.water[cell] = 0;
-        const long steps = StepDistance(grid, cell, middle);
-        work.purpose[cell] = steps <= summit ? peakCell : steps == summit + 1 ? shoulderCell : mountainCell;
+        work.purpose[cell] = mountainCell;
+    }
+    // The summit: of the cells far enough from the coast, those of highest
+    // relief, and rock round them, so that the peak is no plain diamond.
+    std::vector<std::pair<int32_t, size_t>> tops;
+    for (size_t cell : island) {
+        if (StepDistance(grid, cell, middle) <= summit) tops.push_back({-relief[cell], cell});
+    }
+    std::sort(tops.begin(), tops.end());
+    for (size_t i = 0; i < tops.size() && long(i) < peakCells; ++i) work.purpose[tops[i].second] = peakCell;
+    // Each ring round the summit at most one level lower than the one inside it.
+    for (const auto& [inner, outer] : {std::pair<uint8_t, uint8_t>{peakCell, shoulderCell}, {shoulderCell, flankCell}}) {
+        for (size_t cell : island) {
+            if (work.purpose[cell] != inner) continue;
+            size_t around[neighbourCount];
+            const int n = NeighbourCells(grid, cell, around);
+            for (int k = 0; k < n; ++k) {
+                if (work.purpose[around[k]] == mountainCell) work.purpose[around[k]] = outer;
+            }
+        }
     }
     for (size_t cell : island) {
         size_t around[neighbourCount];
@@ -488,18 +525,40 @@ void GrowShares(Work& work, const LandRequest& request, const std::vector<int32_
 // they touch no site's land (islands of nobody's), then beside it.
 bool AddFreeLand(Work& work, const std::vector<int32_t>& relief, long count) {
     if (count <= 0) return true;
-    std::vector<std::pair<int64_t, uint32_t>> candidates;
+    // The candidates by rank: touching no share first, the highest relief first.
+    std::vector<int64_t> rank(work.land.size(), -1);
+    std::vector<std::pair<int64_t, uint32_t>> order;
     for (size_t cell = 0; cell < work.land.size(); ++cell) {
         if (work.land[cell] != 0 || work.water[cell] != 0) continue;
         bool besideShare = false;
         size_t around[neighbourCount];
         const int n = NeighbourCells(work.grid, cell, around);
         for (int k = 0; k < n; ++k) besideShare = besideShare || work.claimedBy[around[k]] >= 0;
-        candidates.push_back({(besideShare ? int64_t(1) << 32 : 0) + (noiseTop - relief[cell]), uint32_t(cell)});
+        rank[cell] = (besideShare ? int64_t(1) << 32 : 0) + (noiseTop - relief[cell]);
+        order.push_back({rank[cell], uint32_t(cell)});
     }
-    if (long(candidates.size()) < count) return false;
-    std::nth_element(candidates.begin(), candidates.begin() + (count - 1), candidates.end());
-    for (long i = 0; i < count; ++i) work.land[candidates[size_t(i)].second] = 1;
+    if (long(order.size()) < count) return false;
+    std::sort(order.begin(), order.end());
+    // Grown in pieces from the best cells outwards, so that the land makes
+    // islands rather than a scatter of single cells.
+    std::priority_queue<std::pair<int64_t, uint32_t>, std::vector<std::pair<int64_t, uint32_t>>, std::greater<>> next;
+    size_t seed = 0;
+    for (long made = 0; made < count;) {
+        if (next.empty()) {
+            while (work.land[order[seed].second] != 0) ++seed;
+            next.push(order[seed]);
+        }
+        const size_t cell = next.top().second;
+        next.pop();
+        if (work.land[cell] != 0) continue;
+        work.land[cell] = 1;
+        ++made;
+        size_t around[neighbourCount];
+        const int n = NeighbourCells(work.grid, cell, around);
+        for (int k = 0; k < n; ++k) {
+            if (rank[around[k]] >= 0 && work.land[around[k]] == 0) next.push({rank[around[k]], uint32_t(around[k])});
+        }
+    }
     return true;
 }
 

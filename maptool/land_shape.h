@@ -37,6 +37,7 @@ enum : uint8_t {
     bridgeCell = 4,    // on a land bridge between sites of one group
     mountainCell = 5,  // the mountain island round its summit: hills at least
     shoulderCell = 6,  // the mountain island next to its summit: rock at least
+    flankCell = 7,     // the mountain island next to the shoulders: hills at least
 };
 
 struct LandShape {

@@ -51,11 +51,12 @@ std::string Format(const char* format, ...) {
     return text;
 }
 
-// The widest start area (all land, all flat) that leaves half a site's land
-// to grow, two thirds when it reaches past the first radius of the profile.
+// The widest start area (all land, all flat, round: more cells than a ball
+// of steps) that leaves two thirds of a site's land to grow, three quarters
+// when it reaches past the first radius of the profile.
 int StartRadius(long landPerSite) {
     int radius = widestStartRadius;
-    while (radius > 1 && (radius > profileRadii[0] ? 3 : 2) * BallCells(radius) > landPerSite) --radius;
+    while (radius > 1 && (radius > profileRadii[0] ? 4 : 3) * BallCells(radius) > landPerSite) --radius;
     return radius;
 }
 

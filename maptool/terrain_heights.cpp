@@ -189,8 +189,9 @@ std::vector<int32_t> ShapeHeights(GridSize grid, const LandShape& shape, uint64_
         if (shape.purpose[cell] == startCell) target = std::min(target, grassHeight);
         if (shape.purpose[cell] == peakCell) target = highestHeight;
         if (shape.purpose[cell] == mountainCell)
-            target = int16_t(std::max<int>(target, hillHeight + int64_t(2) * hilliness[cell] / noiseTop));
+            target = int16_t(std::max<int>(target, grassHeight + int64_t(3) * hilliness[cell] / noiseTop));
         if (shape.purpose[cell] == shoulderCell) target = std::max<int16_t>(target, highestHeight - 1);
+        if (shape.purpose[cell] == flankCell) target = std::max<int16_t>(target, hillHeight);
         land.cells[cell].height = target;
     }
     LowerSlopes(land, grid);   // land comes down towards the coast's 1
