@@ -3,7 +3,7 @@
 # artwork and end-to-end tests under a private Xvfb, the installed tree and
 # the Debian package), the unit tests again
 # under AddressSanitizer + UndefinedBehaviorSanitizer, and a bounded run of
-# the map and PNG readers' fuzzers.
+# the map, PNG and Tiled map readers' fuzzers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -16,6 +16,6 @@ echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 ./scripts/build.sh build-asan -DMAPEDITOR_SANITIZE=ON -DMAPEDITOR_E2E=OFF -DMAPEDITOR_BENCH=OFF
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j2 -L unit)
 
-echo "== fuzzing the map and PNG readers"
+echo "== fuzzing the map, PNG and Tiled map readers"
 ./scripts/build.sh build-fuzz -DMAPEDITOR_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++
 (cd build-fuzz && ctest --output-on-failure)

@@ -3,7 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "gfx_fixture.h"
+#include "tests/gfx/gfx_fixture.h"
 
 namespace {
 

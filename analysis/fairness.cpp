@@ -1,0 +1,238 @@
+#include "analysis/fairness.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "analysis/median.h"
+
+namespace {
+
+constexpr int32_t unreached = -1;
+constexpr int32_t tied = -2;  // a cell at the same distance from two sites or more
+
+// Walks from `start` over land cells, `farthest` steps at most, and counts
+// per step how many land and flat cells it reaches for the first time.
+// `seen` holds a mark per cell; `mark` is new for this call.
+void CountByStep(GridSize grid, const std::vector<Cell>& cells, size_t start, int farthest, std::vector<uint32_t>& seen,
+                 uint32_t mark, std::vector<size_t>& queue, std::vector<long>& land, std::vector<long>& flat) {
+    land.assign(size_t(farthest) + 1, 0);
+    flat.assign(size_t(farthest) + 1, 0);
+    queue.clear();
+    queue.push_back(start);
+    seen[start] = mark;
+    land[0] = IsLand(cells[start]) ? 1 : 0;
+    flat[0] = IsFlatLand(cells[start]) ? 1 : 0;
+    size_t levelEnd = queue.size();
+    size_t head = 0;
+    for (int step = 1; step <= farthest && head < queue.size(); ++step) {
+        for (; head < levelEnd; ++head) {
+            size_t around[neighbourCount];
+            const int n = NeighbourCells(grid, queue[head], around);
+            for (int k = 0; k < n; ++k) {
+                const size_t next = around[k];
+                if (seen[next] == mark || !IsLand(cells[next])) continue;
+                seen[next] = mark;
+                ++land[size_t(step)];
+                if (IsFlatLand(cells[next])) ++flat[size_t(step)];
+                queue.push_back(next);
+            }
+        }
+        levelEnd = queue.size();
+    }
+}
+
+// Cells `start` reached within `radius` steps, from the counts per step.
+long Within(const std::vector<long>& perStep, int radius) {
+    long sum = 0;
+    for (size_t step = 0; step < perStep.size() && step <= size_t(radius); ++step) sum += perStep[step];
+    return sum;
+}
+
+// The fewest steps from each site to another over `passable` cells (every
+// cell when it is empty), for sites on passable cells: a shortest path
+// between two sites crosses, at some step, from cells nearest the one to
+// cells nearest another, so the crossings found after one wave from all
+// sites give it.
+void FindNearestOpponents(GridSize grid, const std::vector<size_t>& siteCells, const std::vector<uint8_t>& passable,
+                          std::vector<long>& nearestOpponent) {
+    std::vector<int32_t> distance, nearest;
+    StepFromSources(grid, siteCells, passable, false, distance, nearest);
+    nearestOpponent.assign(siteCells.size(), -1);
+    for (size_t cell = 0; cell < distance.size(); ++cell) {
+        if (nearest[cell] == unreached) continue;
+        size_t around[neighbourCount];
+        const int n = NeighbourCells(grid, cell, around);
+        for (int k = 0; k < n; ++k) {
+            const size_t other = around[k];
+            if (nearest[other] == unreached || nearest[other] == nearest[cell]) continue;
+            const long length = long(distance[cell]) + 1 + long(distance[other]);
+            long& best = nearestOpponent[size_t(nearest[cell])];
+            if (best < 0 || length < best) best = length;
+        }
+    }
+}
+
+// min / max, empty when the max is 0.
+std::optional<double> MinOverMax(const std::vector<long>& values) {
+    if (values.empty()) return std::nullopt;
+    const auto [least, most] = std::minmax_element(values.begin(), values.end());
+    if (*most <= 0) return std::nullopt;
+    return double(*least) / double(*most);
+}
+
+}  // namespace
+
+bool IsLand(const Cell& cell) { return cell.height >= 1; }
+bool IsFlatLand(const Cell& cell) { return cell.height == 1 || cell.height == 2; }
+
+std::vector<int> ProfileWith(int extra) {
+    std::vector<int> radii(std::begin(profileRadii), std::end(profileRadii));
+    if (std::find(radii.begin(), radii.end(), extra) == radii.end()) radii.push_back(extra);
+    std::sort(radii.begin(), radii.end());
+    return radii;
+}
+
+std::optional<double> MinOverMedian(const std::vector<long>& values) {
+    if (values.size() < 2) return std::nullopt;
+    const int64_t twiceMedian = TwiceMedian(std::vector<int64_t>(values.begin(), values.end()));
+    if (twiceMedian <= 0) return std::nullopt;
+    return 2.0 * double(*std::min_element(values.begin(), values.end())) / double(twiceMedian);
+}
+
+int LabelLandmasses(GridSize grid, const std::vector<Cell>& cells, std::vector<int32_t>& landmassOf) {
+    landmassOf.assign(cells.size(), 0);
+    int count = 0;
+    std::vector<size_t> stack;
+    for (size_t first = 0; first < cells.size(); ++first) {
+        if (landmassOf[first] != 0 || !IsLand(cells[first])) continue;
+        landmassOf[first] = ++count;
+        stack.push_back(first);
+        while (!stack.empty()) {
+            const size_t cell = stack.back();
+            stack.pop_back();
+            size_t around[neighbourCount];
+            const int n = NeighbourCells(grid, cell, around);
+            for (int k = 0; k < n; ++k) {
+                if (landmassOf[around[k]] != 0 || !IsLand(cells[around[k]])) continue;
+                landmassOf[around[k]] = count;
+                stack.push_back(around[k]);
+            }
+        }
+    }
+    return count;
+}
+
+void StepFromSources(GridSize grid, const std::vector<size_t>& sources, const std::vector<uint8_t>& passable,
+                     bool markTies, std::vector<int32_t>& distance, std::vector<int32_t>& nearest) {
+    const size_t count = size_t(grid.width) * (grid.height / 2);
+    distance.assign(count, unreached);
+    nearest.assign(count, unreached);
+    std::vector<size_t> queue;
+    queue.reserve(count);
+    for (size_t s = 0; s < sources.size(); ++s) {
+        if (distance[sources[s]] == 0) continue;  // the same cell twice: the first one keeps it
+        distance[sources[s]] = 0;
+        nearest[sources[s]] = int32_t(s);
+        queue.push_back(sources[s]);
+    }
+    const bool everywhere = passable.empty();
+    for (size_t head = 0; head < queue.size(); ++head) {
+        const size_t cell = queue[head];
+        const int32_t next = distance[cell] + 1;
+        size_t around[neighbourCount];
+        const int n = NeighbourCells(grid, cell, around);
+        for (int k = 0; k < n; ++k) {
+            const size_t other = around[k];
+            if (!everywhere && passable[other] == 0) continue;
+            if (distance[other] == unreached) {
+                distance[other] = next;
+                nearest[other] = nearest[cell];
+                queue.push_back(other);
+            } else if (markTies && distance[other] == next && nearest[other] != nearest[cell]) {
+                // Every cell one step nearer is handled before this one is
+                // passed on, so a tie is known before it spreads.
+                nearest[other] = tied;
+            }
+        }
+    }
+}
+
+
+Fairness MeasureFairness(GridSize grid, const Map& map, int radius, const std::vector<int>& radii) {
+    const std::vector<Cell>& cells = map.cells;
+    Fairness result;
+    result.radius = radius;
+    result.radii = radii;
+    result.territoryOf.assign(cells.size(), -1);
+    if (!HoldsAllCells(map, grid)) return result;
+    std::vector<int32_t> landmassOf;
+    result.landmasses = LabelLandmasses(grid, cells, landmassOf);
+    for (size_t cell = 0; cell < cells.size(); ++cell) {
+        if (!cells[cell].landingSite) continue;
+        const GridPoint p = CellPoint(grid, cell);
+        result.sites.push_back(SiteFairness{cell, p.x, p.y, cells[cell].owner, 0, 0, -1, -1, {}, landmassOf[cell]});
+    }
+    std::vector<SiteFairness>& sites = result.sites;
+
+    int farthest = radius;
+    for (int r : radii) farthest = std::max(farthest, r);
+    std::vector<uint32_t> seen(cells.size(), 0);
+    std::vector<size_t> queue;
+    std::vector<long> land, flat;
+    for (size_t s = 0; s < sites.size(); ++s) {
+        CountByStep(grid, cells, sites[s].cell, farthest, seen, uint32_t(s + 1), queue, land, flat);
+        sites[s].localLand = Within(land, radius);
+        for (int r : radii) sites[s].flatLand.push_back(Within(flat, r));
+    }
+
+    std::vector<size_t> siteCells;
+    std::vector<uint8_t> isLand(cells.size());
+    for (const SiteFairness& site : sites) siteCells.push_back(site.cell);
+    for (size_t cell = 0; cell < cells.size(); ++cell) isLand[cell] = IsLand(cells[cell]) ? 1 : 0;
+    std::vector<int32_t> distance, nearest;
+    StepFromSources(grid, siteCells, isLand, true, distance, nearest);
+    for (size_t cell = 0; cell < cells.size(); ++cell) {
+        if (nearest[cell] < 0 || !IsLand(cells[cell])) continue;  // a site on water has no cell of its own
+        result.territoryOf[cell] = nearest[cell];
+        ++sites[size_t(nearest[cell])].territory;
+    }
+
+    if (sites.size() < 2) return result;
+    std::vector<long> anyWay, byLand(sites.size(), -1);
+    FindNearestOpponents(grid, siteCells, {}, anyWay);
+    // Over land between sites on land by one wave; a site on water starts
+    // its own walk over land, and no walk ever ends on one.
+    std::vector<size_t> onLand, onWater;
+    for (size_t s = 0; s < sites.size(); ++s) (isLand[siteCells[s]] ? onLand : onWater).push_back(s);
+    std::vector<size_t> landCells;
+    for (size_t s : onLand) landCells.push_back(siteCells[s]);
+    std::vector<long> landOnes;
+    FindNearestOpponents(grid, landCells, isLand, landOnes);
+    for (size_t k = 0; k < onLand.size(); ++k) byLand[onLand[k]] = landOnes[k];
+    for (size_t s : onWater) {
+        StepFromSources(grid, {siteCells[s]}, isLand, false, distance, nearest);
+        for (size_t o : onLand) {
+            const long steps = distance[siteCells[o]];
+            if (steps >= 0 && (byLand[s] < 0 || steps < byLand[s])) byLand[s] = steps;
+        }
+    }
+    std::vector<long> localLand, territory;
+    double sum = 0, sumOfSquares = 0;
+    for (size_t s = 0; s < sites.size(); ++s) {
+        sites[s].nearestOpponent = anyWay[s];
+        sites[s].nearestOpponentByLand = byLand[s];
+        localLand.push_back(sites[s].localLand);
+        sum += double(sites[s].territory);
+        sumOfSquares += double(sites[s].territory) * double(sites[s].territory);
+    }
+    result.localLandRatio = MinOverMax(localLand);
+    for (size_t r = 0; r < radii.size(); ++r) {
+        std::vector<long> flatLand;
+        for (const SiteFairness& site : sites) flatLand.push_back(site.flatLand[r]);
+        result.flatRatio.push_back(MinOverMax(flatLand));
+    }
+    if (sumOfSquares > 0) result.territoryJain = sum * sum / (double(sites.size()) * sumOfSquares);
+    // Two sites are never on one cell, so every nearest opponent is a step or more away.
+    result.opponentRatio = MinOverMedian(anyWay);
+    return result;
+}
