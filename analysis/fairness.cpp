@@ -72,6 +72,29 @@ void FindNearestOpponents(GridSize grid, const std::vector<size_t>& siteCells, c
     }
 }
 
+// The same over land: between sites on land by one wave; a site on water
+// starts a walk of its own over land, and no walk ever ends on one.
+std::vector<long> FindNearestOpponentsByLand(GridSize grid, const std::vector<size_t>& siteCells,
+                                             const std::vector<uint8_t>& isLand) {
+    std::vector<long> byLand(siteCells.size(), -1);
+    std::vector<size_t> onLand, onWater;
+    for (size_t s = 0; s < siteCells.size(); ++s) (isLand[siteCells[s]] ? onLand : onWater).push_back(s);
+    std::vector<size_t> landCells;
+    for (size_t s : onLand) landCells.push_back(siteCells[s]);
+    std::vector<long> landOnes;
+    FindNearestOpponents(grid, landCells, isLand, landOnes);
+    for (size_t k = 0; k < onLand.size(); ++k) byLand[onLand[k]] = landOnes[k];
+    std::vector<int32_t> distance, nearest;
+    for (size_t s : onWater) {
+        StepFromSources(grid, {siteCells[s]}, isLand, false, distance, nearest);
+        for (size_t o : onLand) {
+            const long steps = distance[siteCells[o]];
+            if (steps >= 0 && (byLand[s] < 0 || steps < byLand[s])) byLand[s] = steps;
+        }
+    }
+    return byLand;
+}
+
 // min / max, empty when the max is 0.
 std::optional<double> MinOverMax(const std::vector<long>& values) {
     if (values.empty()) return std::nullopt;
@@ -198,24 +221,9 @@ Fairness MeasureFairness(GridSize grid, const Map& map, int radius, const std::v
     }
 
     if (sites.size() < 2) return result;
-    std::vector<long> anyWay, byLand(sites.size(), -1);
+    std::vector<long> anyWay;
     FindNearestOpponents(grid, siteCells, {}, anyWay);
-    // Over land between sites on land by one wave; a site on water starts
-    // its own walk over land, and no walk ever ends on one.
-    std::vector<size_t> onLand, onWater;
-    for (size_t s = 0; s < sites.size(); ++s) (isLand[siteCells[s]] ? onLand : onWater).push_back(s);
-    std::vector<size_t> landCells;
-    for (size_t s : onLand) landCells.push_back(siteCells[s]);
-    std::vector<long> landOnes;
-    FindNearestOpponents(grid, landCells, isLand, landOnes);
-    for (size_t k = 0; k < onLand.size(); ++k) byLand[onLand[k]] = landOnes[k];
-    for (size_t s : onWater) {
-        StepFromSources(grid, {siteCells[s]}, isLand, false, distance, nearest);
-        for (size_t o : onLand) {
-            const long steps = distance[siteCells[o]];
-            if (steps >= 0 && (byLand[s] < 0 || steps < byLand[s])) byLand[s] = steps;
-        }
-    }
+    const std::vector<long> byLand = FindNearestOpponentsByLand(grid, siteCells, isLand);
     std::vector<long> localLand, territory;
     double sum = 0, sumOfSquares = 0;
     for (size_t s = 0; s < sites.size(); ++s) {
