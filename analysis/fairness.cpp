@@ -10,17 +10,21 @@ namespace {
 constexpr int32_t unreached = -1;
 constexpr int32_t tied = -2;  // a cell at the same distance from two sites or more
 
-// Counts the land cells `start` reaches in at most `radius` land steps.
+// Walks from `start` over land cells, `farthest` steps at most, and counts
+// per step how many land and flat cells it reaches for the first time.
 // `seen` holds a mark per cell; `mark` is new for this call.
-long CountLocalLand(GridSize grid, const std::vector<Cell>& cells, size_t start, int radius,
-                    std::vector<uint32_t>& seen, uint32_t mark, std::vector<size_t>& queue) {
+void CountByStep(GridSize grid, const std::vector<Cell>& cells, size_t start, int farthest, std::vector<uint32_t>& seen,
+                 uint32_t mark, std::vector<size_t>& queue, std::vector<long>& land, std::vector<long>& flat) {
+    land.assign(size_t(farthest) + 1, 0);
+    flat.assign(size_t(farthest) + 1, 0);
     queue.clear();
     queue.push_back(start);
     seen[start] = mark;
-    long land = IsLand(cells[start]) ? 1 : 0;
+    land[0] = IsLand(cells[start]) ? 1 : 0;
+    flat[0] = IsFlatLand(cells[start]) ? 1 : 0;
     size_t levelEnd = queue.size();
     size_t head = 0;
-    for (int step = 0; step < radius && head < queue.size(); ++step) {
+    for (int step = 1; step <= farthest && head < queue.size(); ++step) {
         for (; head < levelEnd; ++head) {
             size_t around[neighbourCount];
             const int n = NeighbourCells(grid, queue[head], around);
@@ -28,21 +32,32 @@ long CountLocalLand(GridSize grid, const std::vector<Cell>& cells, size_t start,
                 const size_t next = around[k];
                 if (seen[next] == mark || !IsLand(cells[next])) continue;
                 seen[next] = mark;
-                ++land;
+                ++land[size_t(step)];
+                if (IsFlatLand(cells[next])) ++flat[size_t(step)];
                 queue.push_back(next);
             }
         }
         levelEnd = queue.size();
     }
-    return land;
 }
 
-// The fewest steps from each site to another: a shortest path between two
-// sites crosses, at some step, from cells nearest the one to cells nearest
-// another, so the crossings found after one wave from all sites give it.
-void FindNearestOpponents(GridSize grid, const std::vector<size_t>& siteCells, std::vector<SiteFairness>& sites) {
+// Cells `start` reached within `radius` steps, from the counts per step.
+long Within(const std::vector<long>& perStep, int radius) {
+    long sum = 0;
+    for (size_t step = 0; step < perStep.size() && step <= size_t(radius); ++step) sum += perStep[step];
+    return sum;
+}
+
+// The fewest steps from each site to another over `passable` cells (every
+// cell when it is empty), for sites on passable cells: a shortest path
+// between two sites crosses, at some step, from cells nearest the one to
+// cells nearest another, so the crossings found after one wave from all
+// sites give it.
+void FindNearestOpponents(GridSize grid, const std::vector<size_t>& siteCells, const std::vector<uint8_t>& passable,
+                          std::vector<long>& nearestOpponent) {
     std::vector<int32_t> distance, nearest;
-    StepFromSources(grid, siteCells, {}, false, distance, nearest);
+    StepFromSources(grid, siteCells, passable, false, distance, nearest);
+    nearestOpponent.assign(siteCells.size(), -1);
     for (size_t cell = 0; cell < distance.size(); ++cell) {
         if (nearest[cell] == unreached) continue;
         size_t around[neighbourCount];
@@ -51,15 +66,84 @@ void FindNearestOpponents(GridSize grid, const std::vector<size_t>& siteCells, s
             const size_t other = around[k];
             if (nearest[other] == unreached || nearest[other] == nearest[cell]) continue;
             const long length = long(distance[cell]) + 1 + long(distance[other]);
-            long& best = sites[size_t(nearest[cell])].nearestOpponent;
+            long& best = nearestOpponent[size_t(nearest[cell])];
             if (best < 0 || length < best) best = length;
         }
     }
 }
 
+// The same over land: between sites on land by one wave; a site on water
+// starts a walk of its own over land, and no walk ever ends on one.
+std::vector<long> FindNearestOpponentsByLand(GridSize grid, const std::vector<size_t>& siteCells,
+                                             const std::vector<uint8_t>& isLand) {
+    std::vector<long> byLand(siteCells.size(), -1);
+    std::vector<size_t> onLand, onWater;
+    for (size_t s = 0; s < siteCells.size(); ++s) (isLand[siteCells[s]] ? onLand : onWater).push_back(s);
+    std::vector<size_t> landCells;
+    for (size_t s : onLand) landCells.push_back(siteCells[s]);
+    std::vector<long> landOnes;
+    FindNearestOpponents(grid, landCells, isLand, landOnes);
+    for (size_t k = 0; k < onLand.size(); ++k) byLand[onLand[k]] = landOnes[k];
+    std::vector<int32_t> distance, nearest;
+    for (size_t s : onWater) {
+        StepFromSources(grid, {siteCells[s]}, isLand, false, distance, nearest);
+        for (size_t o : onLand) {
+            const long steps = distance[siteCells[o]];
+            if (steps >= 0 && (byLand[s] < 0 || steps < byLand[s])) byLand[s] = steps;
+        }
+    }
+    return byLand;
+}
+
+// min / max, empty when the max is 0.
+std::optional<double> MinOverMax(const std::vector<long>& values) {
+    if (values.empty()) return std::nullopt;
+    const auto [least, most] = std::minmax_element(values.begin(), values.end());
+    if (*most <= 0) return std::nullopt;
+    return double(*least) / double(*most);
+}
+
 }  // namespace
 
 bool IsLand(const Cell& cell) { return cell.height >= 1; }
+bool IsFlatLand(const Cell& cell) { return cell.height == 1 || cell.height == 2; }
+
+std::vector<int> ProfileWith(int extra) {
+    std::vector<int> radii(std::begin(profileRadii), std::end(profileRadii));
+    if (std::find(radii.begin(), radii.end(), extra) == radii.end()) radii.push_back(extra);
+    std::sort(radii.begin(), radii.end());
+    return radii;
+}
+
+std::optional<double> MinOverMedian(const std::vector<long>& values) {
+    if (values.size() < 2) return std::nullopt;
+    const int64_t twiceMedian = TwiceMedian(std::vector<int64_t>(values.begin(), values.end()));
+    if (twiceMedian <= 0) return std::nullopt;
+    return 2.0 * double(*std::min_element(values.begin(), values.end())) / double(twiceMedian);
+}
+
+int LabelLandmasses(GridSize grid, const std::vector<Cell>& cells, std::vector<int32_t>& landmassOf) {
+    landmassOf.assign(cells.size(), 0);
+    int count = 0;
+    std::vector<size_t> stack;
+    for (size_t first = 0; first < cells.size(); ++first) {
+        if (landmassOf[first] != 0 || !IsLand(cells[first])) continue;
+        landmassOf[first] = ++count;
+        stack.push_back(first);
+        while (!stack.empty()) {
+            const size_t cell = stack.back();
+            stack.pop_back();
+            size_t around[neighbourCount];
+            const int n = NeighbourCells(grid, cell, around);
+            for (int k = 0; k < n; ++k) {
+                if (landmassOf[around[k]] != 0 || !IsLand(cells[around[k]])) continue;
+                landmassOf[around[k]] = count;
+                stack.push_back(around[k]);
+            }
+        }
+    }
+    return count;
+}
 
 void StepFromSources(GridSize grid, const std::vector<size_t>& sources, const std::vector<uint8_t>& passable,
                      bool markTies, std::vector<int32_t>& distance, std::vector<int32_t>& nearest) {
@@ -96,34 +180,42 @@ void StepFromSources(GridSize grid, const std::vector<size_t>& sources, const st
     }
 }
 
-Fairness MeasureFairness(GridSize grid, const Map& map, int radius) {
+Fairness MeasureFairness(GridSize grid, const Map& map, int radius, const std::vector<int>& radii) {
     const std::vector<Cell>& cells = map.cells;
     Fairness result;
     result.radius = radius;
+    result.radii = radii;
     // No path through the map takes more steps than it has cells: a larger
-    // radius measures the same.
-    radius = int(std::min<size_t>(size_t(std::max(radius, 0)), cells.size()));
+    // radius measures the same, and the walks need go no further.
+    const auto reach = [&](int r) { return int(std::min<size_t>(size_t(std::max(r, 0)), cells.size())); };
     result.territoryOf.assign(cells.size(), -1);
     if (!HoldsAllCells(map, grid)) return result;
+    std::vector<int32_t> landmassOf;
+    result.landmasses = LabelLandmasses(grid, cells, landmassOf);
     for (size_t cell = 0; cell < cells.size(); ++cell) {
         if (!cells[cell].landingSite) continue;
         const GridPoint p = CellPoint(grid, cell);
-        result.sites.push_back(SiteFairness{cell, p.x, p.y, cells[cell].owner, 0, 0, -1});
+        result.sites.push_back(SiteFairness{cell, p.x, p.y, cells[cell].owner, 0, 0, -1, -1, {}, landmassOf[cell]});
     }
     std::vector<SiteFairness>& sites = result.sites;
 
+    int farthest = reach(radius);
+    for (int r : radii) farthest = std::max(farthest, reach(r));
     std::vector<uint32_t> seen(cells.size(), 0);
     std::vector<size_t> queue;
+    std::vector<long> land, flat;
     for (size_t s = 0; s < sites.size(); ++s) {
-        sites[s].localLand = CountLocalLand(grid, cells, sites[s].cell, radius, seen, uint32_t(s + 1), queue);
+        CountByStep(grid, cells, sites[s].cell, farthest, seen, uint32_t(s + 1), queue, land, flat);
+        sites[s].localLand = Within(land, radius);
+        for (int r : radii) sites[s].flatLand.push_back(Within(flat, r));
     }
 
     std::vector<size_t> siteCells;
-    std::vector<uint8_t> land(cells.size());
+    std::vector<uint8_t> isLand(cells.size());
     for (const SiteFairness& site : sites) siteCells.push_back(site.cell);
-    for (size_t cell = 0; cell < cells.size(); ++cell) land[cell] = IsLand(cells[cell]) ? 1 : 0;
+    for (size_t cell = 0; cell < cells.size(); ++cell) isLand[cell] = IsLand(cells[cell]) ? 1 : 0;
     std::vector<int32_t> distance, nearest;
-    StepFromSources(grid, siteCells, land, true, distance, nearest);
+    StepFromSources(grid, siteCells, isLand, true, distance, nearest);
     for (size_t cell = 0; cell < cells.size(); ++cell) {
         if (nearest[cell] < 0 || !IsLand(cells[cell])) continue;  // a site on water has no cell of its own
         result.territoryOf[cell] = nearest[cell];
@@ -131,22 +223,26 @@ Fairness MeasureFairness(GridSize grid, const Map& map, int radius) {
     }
 
     if (sites.size() < 2) return result;
-    FindNearestOpponents(grid, siteCells, sites);
-
-    long leastLand = sites[0].localLand, mostLand = sites[0].localLand;
+    std::vector<long> anyWay;
+    FindNearestOpponents(grid, siteCells, {}, anyWay);
+    const std::vector<long> byLand = FindNearestOpponentsByLand(grid, siteCells, isLand);
+    std::vector<long> localLand, territory;
     double sum = 0, sumOfSquares = 0;
-    std::vector<int64_t> opponents;
-    for (const SiteFairness& site : sites) {
-        leastLand = std::min(leastLand, site.localLand);
-        mostLand = std::max(mostLand, site.localLand);
-        sum += double(site.territory);
-        sumOfSquares += double(site.territory) * double(site.territory);
-        opponents.push_back(site.nearestOpponent);
+    for (size_t s = 0; s < sites.size(); ++s) {
+        sites[s].nearestOpponent = anyWay[s];
+        sites[s].nearestOpponentByLand = byLand[s];
+        localLand.push_back(sites[s].localLand);
+        sum += double(sites[s].territory);
+        sumOfSquares += double(sites[s].territory) * double(sites[s].territory);
     }
-    if (mostLand > 0) result.localLandRatio = double(leastLand) / double(mostLand);
+    result.localLandRatio = MinOverMax(localLand);
+    for (size_t r = 0; r < radii.size(); ++r) {
+        std::vector<long> flatLand;
+        for (const SiteFairness& site : sites) flatLand.push_back(site.flatLand[r]);
+        result.flatRatio.push_back(MinOverMax(flatLand));
+    }
     if (sumOfSquares > 0) result.territoryJain = sum * sum / (double(sites.size()) * sumOfSquares);
     // Two sites are never on one cell, so every nearest opponent is a step or more away.
-    result.opponentRatio = 2.0 * double(*std::min_element(opponents.begin(), opponents.end())) /
-                           double(TwiceMedian(opponents));
+    result.opponentRatio = MinOverMedian(anyWay);
     return result;
 }

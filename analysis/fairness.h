@@ -5,7 +5,12 @@
 //   `radius` steps through land cells only;
 // - territory: the land cells whose land-only step distance to the site is
 //   smaller than to every other site;
-// - nearest opponent: the fewest steps, through any cells, to another site.
+// - nearest opponent: the fewest steps, through any cells, to another site;
+//   by land: the same through land cells only (a site on water starts such
+//   paths but is never reached by them);
+// - flat land within R: the flat cells (height 1 or 2, where players build)
+//   a site reaches in at most R steps through land cells only;
+// - landmass: the land cells connected to each other by steps.
 // A site on water is still the start of its land-only paths; it counts only
 // the land it reaches.
 #pragma once
@@ -18,6 +23,9 @@
 #include "map/map_model.h"
 
 constexpr int defaultFairnessRadius = 6;
+// The radii at which flat land is compared: the start, and ever wider rings
+// where players expand.
+constexpr int profileRadii[] = {4, 6, 9, 12};
 
 struct SiteFairness {
     size_t cell;
@@ -26,26 +34,48 @@ struct SiteFairness {
     long localLand;
     long territory;
     long nearestOpponent;  // -1 when there is no other site
+    long nearestOpponentByLand;  // -1 when no other site is reachable over land
+    std::vector<long> flatLand;  // one per entry of Fairness::radii
+    int landmass;                // 1 .. number of landmasses; 0 for a site on water
 };
 
 struct Fairness {
     int radius = defaultFairnessRadius;
+    std::vector<int> radii;  // ascending, each once
     std::vector<SiteFairness> sites;  // the landing sites in cell order
     // Per cell: the index in `sites` of the site whose territory it is, -1 for none.
     std::vector<int32_t> territoryOf;
+    int landmasses = 0;  // on the whole map, with a site or without
     // Over the sites; empty with fewer than two sites, or when a ratio has
     // nothing to divide by (no site has any local land or any territory).
     std::optional<double> localLandRatio;  // min / max of local land
     std::optional<double> territoryJain;   // (sum t)^2 / (n * sum t^2)
     std::optional<double> opponentRatio;   // min / median of nearest opponent
+    std::vector<std::optional<double>> flatRatio;  // per radius: min / max of flat land
 };
 
 bool IsLand(const Cell& cell);
+bool IsFlatLand(const Cell& cell);
 
-// Measures every landing site of a map; nothing for a map that does not
-// hold all its cells.
-Fairness MeasureFairness(GridSize grid, const Map& map, int radius);
-inline Fairness MeasureFairness(const SizedMap& sized, int radius) { return MeasureFairness(sized.grid, sized.map, radius); }
+// The profile's radii with `extra` added (when it is not there already), ascending.
+std::vector<int> ProfileWith(int extra);
+
+// Measures every landing site of a map: local land at `radius`, flat land at
+// each of `radii`; nothing for a map that does not hold all its cells.
+Fairness MeasureFairness(GridSize grid, const Map& map, int radius,
+                         const std::vector<int>& radii = ProfileWith(defaultFairnessRadius));
+inline Fairness MeasureFairness(const SizedMap& sized, int radius,
+                                const std::vector<int>& radii = ProfileWith(defaultFairnessRadius)) {
+    return MeasureFairness(sized.grid, sized.map, radius, radii);
+}
+
+// Numbers each landmass 1, 2, ... in the order of its first cell; 0 on water.
+// Returns how many there are.
+int LabelLandmasses(GridSize grid, const std::vector<Cell>& cells, std::vector<int32_t>& landmassOf);
+
+// min / median of `values` (the median of an even count is the mean of the
+// middle two); empty when there are fewer than two or the median is 0.
+std::optional<double> MinOverMedian(const std::vector<long>& values);
 
 // Steps breadth-first from all `sources` at once, onto cells whose
 // `passable` entry is non-zero (onto every cell when it is empty). Leaves in
@@ -55,3 +85,4 @@ inline Fairness MeasureFairness(const SizedMap& sized, int radius) { return Meas
 // one whose wave came first (the lowest index among equals at the start).
 void StepFromSources(GridSize grid, const std::vector<size_t>& sources, const std::vector<uint8_t>& passable,
                      bool markTies, std::vector<int32_t>& distance, std::vector<int32_t>& nearest);
+

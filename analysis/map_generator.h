@@ -1,34 +1,41 @@
-// Random maps whose landing sites are fair to each other by the measures of
-// fairness.h, made again byte for byte from the same request: the generator
-// draws from its own small random number generator and works in integers.
+// Random maps worth playing, fair where the players live, made again byte
+// for byte from the same request: the generator draws from its own small
+// random number generator and works in whole numbers only.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "analysis/fairness.h"
 #include "map/map_model.h"
+#include "analysis/fairness.h"
+#include "analysis/land_shape.h"
 
-// What a generated map with two sites or more must reach, at the default radius.
-constexpr int leastLocalLandPercent = 90;   // local-land ratio 0.9
-constexpr int leastTerritoryPercent = 95;   // Jain's index 0.95
-constexpr int leastOpponentPercent = 80;    // opponent ratio 0.8
+// What a generated map with two sites or more must reach (percent):
+// flat-land ratio at each radius of the profile (FlatBarPercent), and
+constexpr int leastTerritoryPercent = 90;  // Jain's index 0.9
+constexpr int leastOpponentPercent = 80;   // opponent ratio 0.8
+// In continents and pangaea the cells midway between sites are at most this
+// many percentage points wetter than the whole map.
+constexpr int mostMidlineWetterPoints = 15;
+// Each site needs this much land at least: a start area two steps round it.
+constexpr long leastLandPerSite = 25;
 
 struct GenerateRequest {
-    int width = 0;   // a valid map size
+    int width = 0;  // a valid map size
     int height = 0;
-    int players = 0;       // 0 .. maxPlayerCount
+    int players = 0;  // 0 .. maxPlayerCount
     uint32_t seed = 0;
     int waterPercent = 40;  // 0 .. 100
+    LandLayout layout = LandLayout::continents;
 };
+
+// Reads "islands", "continents" or "pangaea".
+bool ParseLayout(const std::string& name, LandLayout& layout);
+const char* LayoutName(LandLayout layout);
 
 // Makes the map: heights -3 .. 5 with no neighbours more than one level
 // apart (round the wrap too), the water share of the request to the nearest
-// cell, and one landing site on land for each player k, its cell owned by k
-// and no other cell owned. False with a one-line reason when the sites
-// cannot be placed that fairly.
+// cell, one landing site on flat land for each player k, its cell owned by
+// k and no other cell owned, the landmasses the layout asks for, and the
+// bars above met. False with a one-line reason when that cannot be done.
 bool GenerateMap(const GenerateRequest& request, SizedMap& out, std::string& why);
-
-// Whether measured sites reach the bars above; with fewer than two sites
-// there is nothing to compare and they do.
-bool IsFair(const Fairness& fairness);

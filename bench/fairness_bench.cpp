@@ -12,19 +12,21 @@
 
 namespace {
 
-GenerateRequest Request(int width, int height, int players) {
+GenerateRequest Request(int width, int height, int players, LandLayout layout = LandLayout::continents) {
     GenerateRequest request;
     request.width = width;
     request.height = height;
     request.players = players;
     request.seed = 1;
     request.waterPercent = 40;
+    request.layout = layout;
     return request;
 }
 
-// args: width, height, players
+// args: width, height, players, layout (0 islands, 1 continents, 2 pangaea)
 void BM_Generate(benchmark::State& state) {
-    const GenerateRequest request = Request(int(state.range(0)), int(state.range(1)), int(state.range(2)));
+    const GenerateRequest request =
+        Request(int(state.range(0)), int(state.range(1)), int(state.range(2)), LandLayout(state.range(3)));
     for (auto _ : state) {
         SizedMap map;
         std::string why;
@@ -35,7 +37,11 @@ void BM_Generate(benchmark::State& state) {
         benchmark::DoNotOptimize(map.map.cells.data());
     }
 }
-BENCHMARK(BM_Generate)->Args({64, 64, 4})->Args({128, 128, 8})->Args({256, 510, 32})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Generate)
+    ->ArgsProduct({{64}, {64}, {4}, {0, 1, 2}})
+    ->ArgsProduct({{128}, {128}, {8}, {0, 1, 2}})
+    ->ArgsProduct({{256}, {510}, {32}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
 
 // The measures alone on a generated map. args: width, height, players
 void BM_Balance(benchmark::State& state) {

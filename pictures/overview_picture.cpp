@@ -13,18 +13,44 @@ struct Rgb {
 
 Rgb RgbOf(RgbColour c) { return Rgb{c.r, c.g, c.b}; }
 
+// The highest flat level: sand and grass, where players build.
+constexpr int flatTop = 2;
+
 constexpr Rgb black{0, 0, 0};
 constexpr Rgb white{255, 255, 255};
 
-// Heights beyond the editor's levels look like the nearest level, as the editor draws them.
-Rgb ShadeOf(int height) { return RgbOf(levelColours[LevelIndex(height)]); }
+// Heights beyond the editor's levels look like the nearest level, as the
+// editor draws them; forest and rock a shade darker than the tiles, so that
+// they stand apart from the grass and sand where players build.
+Rgb ShadeOf(int height) {
+    const Rgb tile = RgbOf(levelColours[LevelIndex(height)]);
+    const int level = std::clamp<int>(height, lowestHeight, highestHeight);
+    if (level <= flatTop || level == highestHeight) return tile;
+    return Rgb{tile.r * 7 / 10, tile.g * 7 / 10, tile.b * 7 / 10};
+}
 
 // The editor's colour for an owner.
 Rgb OwnerRgb(int owner, const int colours[playerColourCount][3]) { return RgbOf(OwnerColour(owner, colours)); }
 
-// Mostly the owner's colour, with enough of the ground left to see its height.
-Rgb Tinted(Rgb ground, Rgb owner) {
-    return Rgb{(ground.r * 2 + owner.r * 3) / 5, (ground.g * 2 + owner.g * 3) / 5, (ground.b * 2 + owner.b * 3) / 5};
+// Mostly the owner's colour, with enough of the ground left to see its
+// height; hills and mountains darker, so that the flat land where players
+// build stands out within a territory.
+Rgb Tinted(Rgb ground, Rgb owner, int height) {
+    const Rgb mixed{(ground.r * 2 + owner.r * 3) / 5, (ground.g * 2 + owner.g * 3) / 5, (ground.b * 2 + owner.b * 3) / 5};
+    if (height <= flatTop) return mixed;
+    return Rgb{mixed.r * 3 / 5, mixed.g * 3 / 5, mixed.b * 3 / 5};
+}
+
+// Whether an owner's colour could pass for water: blue over red and green,
+// or near one of the water shades.
+bool IsWaterLike(Rgb c) {
+    if (c.b > c.r + 30 && c.b >= c.g) return true;
+    for (int h = lowestHeight; h <= 0; ++h) {
+        const Rgb w = ShadeOf(h);
+        const int dr = c.r - w.r, dg = c.g - w.g, db = c.b - w.b;
+        if (dr * dr + dg * dg + db * db < 90 * 90) return true;
+    }
+    return false;
 }
 
 bool IsLight(Rgb c) { return c.r * 299 + c.g * 587 + c.b * 114 >= 140 * 1000; }
@@ -77,13 +103,17 @@ std::vector<uint8_t> DrawOverview(const SizedMap& sized, const OverviewMarks& ma
     std::vector<Rgb> fill(count);
     for (size_t cell = 0; cell < count; ++cell) {
         fill[cell] = ShadeOf(map.cells[cell].height);
-        if (tinted && marks.tint[cell] != 0) fill[cell] = Tinted(fill[cell], OwnerRgb(marks.tint[cell], colours));
+        if (tinted && marks.tint[cell] != 0)
+            fill[cell] = Tinted(fill[cell], OwnerRgb(marks.tint[cell], colours), map.cells[cell].height);
         const GridPoint p = CellPoint(grid, cell);
         canvas.Fill(p.x * block, p.y * block / 2, block, block, fill[cell]);
     }
     const int line = std::max(1, block / 8);
     // Each tinted area drawn round in a dark shade of its colour, so that it
-    // reads as one shape even where its colour is close to the ground's.
+    // reads as one shape even where its colour is close to the ground's; a
+    // colour that could pass for water in white, thicker, so that the shape
+    // stays apart from the sea round it.
+    const int thick = std::max(2, block / 4);
     if (tinted) {
         const int half = block / 2;
         for (size_t cell = 0; cell < count; ++cell) {
@@ -96,14 +126,16 @@ std::vector<uint8_t> DrawOverview(const SizedMap& sized, const OverviewMarks& ma
                 return marks.tint[CellIndexAt(grid, WrapColumn(p.x + dx, grid.width), y)] != owner;
             };
             const Rgb c = OwnerRgb(owner, colours);
-            const Rgb dark{c.r / 3, c.g / 3, c.b / 3};
+            const bool waterLike = IsWaterLike(c);
+            const Rgb edge = waterLike ? white : Rgb{c.r / 3, c.g / 3, c.b / 3};
+            const int w = waterLike ? thick : line;
             const int left = p.x * block, top = p.y * half;
-            if (differs(0, -2)) canvas.Fill(left, top, block, line, dark);
-            if (differs(0, 2)) canvas.Fill(left, top + block - line, block, line, dark);
-            if (differs(-1, -1)) canvas.Fill(left, top, line, half, dark);
-            if (differs(-1, 1)) canvas.Fill(left, top + half, line, half, dark);
-            if (differs(1, -1)) canvas.Fill(left + block - line, top, line, half, dark);
-            if (differs(1, 1)) canvas.Fill(left + block - line, top + half, line, half, dark);
+            if (differs(0, -2)) canvas.Fill(left, top, block, w, edge);
+            if (differs(0, 2)) canvas.Fill(left, top + block - w, block, w, edge);
+            if (differs(-1, -1)) canvas.Fill(left, top, w, half, edge);
+            if (differs(-1, 1)) canvas.Fill(left, top + half, w, half, edge);
+            if (differs(1, -1)) canvas.Fill(left + block - w, top, w, half, edge);
+            if (differs(1, 1)) canvas.Fill(left + block - w, top + half, w, half, edge);
         }
     }
     // Black or white, whichever stands out from the block.

@@ -24,22 +24,30 @@ std::string Ratio(const std::optional<double>& value, const char* missing) {
     return text;
 }
 
+// "-" for none, else the number.
+std::string Count(long value) { return value < 0 ? "-" : std::to_string(value); }
+
 std::string FormatText(const Fairness& fairness, const std::string& fileName) {
     std::string out;
     AppendFormatted(out, "File: %s\n", fileName.c_str());
     AppendFormatted(out, "Radius: %d\n", fairness.radius);
-    AppendFormatted(out, "Landing sites: %zu\n\n", fairness.sites.size());
+    out += "Radii:";
+    for (size_t r = 0; r < fairness.radii.size(); ++r) AppendFormatted(out, "%s %d", r == 0 ? "" : ",", fairness.radii[r]);
+    AppendFormatted(out, "\nLanding sites: %zu\n", fairness.sites.size());
+    AppendFormatted(out, "Landmasses: %d\n\n", fairness.landmasses);
     if (!fairness.sites.empty()) {
-        AppendFormatted(out, "%-12s %6s %11s %10s %17s\n", "Position", "Owner", "Local land", "Territory", "Nearest opponent");
+        AppendFormatted(out, "%-12s %6s %11s %10s %17s %8s %9s  Flat land at", "Position", "Owner", "Local land",
+                        "Territory", "Nearest opponent", "By land", "Landmass");
+        for (int r : fairness.radii) AppendFormatted(out, " %5d", r);
+        out += "\n";
         for (const SiteFairness& site : fairness.sites) {
-            char position[32], opponent[24];
+            char position[32];
             std::snprintf(position, sizeof position, "%d,%d", site.x, site.y);
-            if (site.nearestOpponent < 0)
-                std::snprintf(opponent, sizeof opponent, "-");
-            else
-                std::snprintf(opponent, sizeof opponent, "%ld", site.nearestOpponent);
-            AppendFormatted(out, "%-12s %6d %11ld %10ld %17s\n", position, site.owner, site.localLand, site.territory,
-                   opponent);
+            AppendFormatted(out, "%-12s %6d %11ld %10ld %17s %8s %9s  %12s", position, site.owner, site.localLand,
+                            site.territory, Count(site.nearestOpponent).c_str(),
+                            Count(site.nearestOpponentByLand).c_str(), Count(site.landmass == 0 ? -1 : site.landmass).c_str(), "");
+            for (long flat : site.flatLand) AppendFormatted(out, " %5ld", flat);
+            out += "\n";
         }
         out += "\n";
     }
@@ -52,6 +60,10 @@ std::string FormatText(const Fairness& fairness, const std::string& fileName) {
     AppendFormatted(out, "Territory fairness (Jain's index):  %s\n",
            Ratio(fairness.territoryJain, "none (no site has territory)").c_str());
     AppendFormatted(out, "Opponent ratio (min / median):      %s\n", Ratio(fairness.opponentRatio, "none").c_str());
+    for (size_t r = 0; r < fairness.radii.size(); ++r) {
+        AppendFormatted(out, "Flat-land ratio at radius %d (min / max): %s\n", fairness.radii[r],
+                        Ratio(fairness.flatRatio[r], "none (no site has flat land)").c_str());
+    }
     return out;
 }
 
@@ -62,23 +74,51 @@ std::string JsonNumber(const std::optional<double>& value) {
     return text;
 }
 
+std::string JsonCount(long value) { return value < 0 ? "null" : std::to_string(value); }
+
 std::string FormatJson(const Fairness& fairness) {
     std::string out;
-    AppendFormatted(out, "{\n  \"radius\": %d,\n  \"sites\": [", fairness.radius);
+    AppendFormatted(out, "{\n  \"radius\": %d,\n  \"radii\": [", fairness.radius);
+    for (size_t r = 0; r < fairness.radii.size(); ++r) AppendFormatted(out, "%s%d", r == 0 ? "" : ", ", fairness.radii[r]);
+    AppendFormatted(out, "],\n  \"landmasses\": %d,\n  \"sites\": [", fairness.landmasses);
     for (size_t i = 0; i < fairness.sites.size(); ++i) {
         const SiteFairness& site = fairness.sites[i];
         AppendFormatted(out, "%s\n    {\"x\": %d, \"y\": %d, \"owner\": %d, \"localLand\": %ld, \"territory\": %ld, ",
                i == 0 ? "" : ",", site.x, site.y, site.owner, site.localLand, site.territory);
-        if (site.nearestOpponent < 0)
-            out += "\"nearestOpponent\": null}";
-        else
-            AppendFormatted(out, "\"nearestOpponent\": %ld}", site.nearestOpponent);
+        AppendFormatted(out, "\"nearestOpponent\": %s, \"nearestOpponentByLand\": %s, \"landmass\": %s, \"flatLand\": [",
+                        JsonCount(site.nearestOpponent).c_str(), JsonCount(site.nearestOpponentByLand).c_str(),
+                        JsonCount(site.landmass == 0 ? -1 : site.landmass).c_str());
+        for (size_t r = 0; r < site.flatLand.size(); ++r) AppendFormatted(out, "%s%ld", r == 0 ? "" : ", ", site.flatLand[r]);
+        out += "]}";
     }
     out += fairness.sites.empty() ? "],\n" : "\n  ],\n";
     AppendFormatted(out, "  \"localLandRatio\": %s,\n", JsonNumber(fairness.localLandRatio).c_str());
     AppendFormatted(out, "  \"territoryJain\": %s,\n", JsonNumber(fairness.territoryJain).c_str());
-    AppendFormatted(out, "  \"opponentRatio\": %s\n}\n", JsonNumber(fairness.opponentRatio).c_str());
+    AppendFormatted(out, "  \"opponentRatio\": %s,\n  \"flatRatio\": [", JsonNumber(fairness.opponentRatio).c_str());
+    for (size_t r = 0; r < fairness.radii.size(); ++r) {
+        const std::optional<double> ratio = r < fairness.flatRatio.size() ? fairness.flatRatio[r] : std::nullopt;
+        AppendFormatted(out, "%s%s", r == 0 ? "" : ", ", JsonNumber(ratio).c_str());
+    }
+    out += "]\n}\n";
     return out;
+}
+
+// The radii of "4,6,9,12": whole numbers 0 .. largestRadius, each once, ascending.
+bool ParseRadii(const std::string& text, std::vector<int>& radii) {
+    radii.clear();
+    size_t start = 0;
+    while (true) {
+        const size_t comma = text.find(',', start);
+        long radius = 0;
+        if (!ParseWholeNumber(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start), 0,
+                              largestRadius, radius))
+            return false;
+        if (std::find(radii.begin(), radii.end(), int(radius)) == radii.end()) radii.push_back(int(radius));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    std::sort(radii.begin(), radii.end());
+    return true;
 }
 
 // Each site's territory in its owner's colour, and the sites on top.
@@ -98,6 +138,14 @@ int RunBalance(const Arguments& args) {
     long radius = defaultFairnessRadius;
     if (HasOption(args, "--radius") && !ParseWholeNumber(OptionValue(args, "--radius"), 0, largestRadius, radius))
         return UsageError("the radius must be a whole number from 0 to 65535: " + OptionValue(args, "--radius"));
+    std::vector<int> radii(std::begin(profileRadii), std::end(profileRadii));
+    if (HasOption(args, "--radii") && !ParseRadii(OptionValue(args, "--radii"), radii))
+        return UsageError("the radii must be whole numbers from 0 to 65535 between commas: " +
+                          OptionValue(args, "--radii"));
+    if (HasOption(args, "--radius") && std::find(radii.begin(), radii.end(), int(radius)) == radii.end()) {
+        radii.push_back(int(radius));
+        std::sort(radii.begin(), radii.end());
+    }
     const bool picture = HasOption(args, "--picture");
     const std::string pictureName = OptionValue(args, "--picture");
     if (!picture && HasOption(args, "--assets")) return UsageError("--assets is for the picture: add --picture");
@@ -111,7 +159,7 @@ int RunBalance(const Arguments& args) {
                     std::to_string(mostLandingSites) + " players a map can have");
         return exitBadMap;
     }
-    const Fairness fairness = MeasureFairness(map, int(radius));
+    const Fairness fairness = MeasureFairness(map, int(radius), radii);
     // The picture first: a report is printed only when everything asked for was made.
     if (picture &&
         !WriteBalancePicture(map, fairness, OptionValue(args, "--assets", DefaultAssetDir()), pictureName, error)) {
@@ -127,18 +175,23 @@ int RunBalance(const Arguments& args) {
 }  // namespace
 
 extern const Command balanceCommand = {
-    "balance", "FILE [--radius R] [--json] [--picture OUT.png [--assets DIR]]",
-    "how fair the landing sites are: for each, the land within R steps over\n"
-    "land (local land), the land nearer to it than to any other site over\n"
-    "land (territory) and the steps to the nearest other site; then the\n"
-    "local-land ratio (min / max), territory fairness (Jain's index) and\n"
-    "opponent ratio (min / median)\n"
-    "  --radius   the local-land radius in steps (default 6)\n"
+    "balance", "FILE [--radius R] [--radii LIST] [--json] [--picture OUT.png [--assets DIR]]",
+    "how fair the landing sites are, measured where players live: for each,\n"
+    "the land within R steps over land (local land), the land nearer to it\n"
+    "than to any other site over land (territory), the steps to the nearest\n"
+    "other site, through any cells and over land only, its landmass, and\n"
+    "its flat land (height 1 or 2) within each radius of the profile over\n"
+    "land; then the local-land ratio (min / max), territory fairness\n"
+    "(Jain's index), opponent ratio (min / median) and the flat-land ratio\n"
+    "(min / max) at each radius\n"
+    "  --radius   the local-land radius in steps (default 6), added to the\n"
+    "             profile\n"
+    "  --radii    the profile's radii, e.g. 4,6,9,12 (the default)\n"
     "  --json     one JSON object instead of the table\n"
-    "  --picture  a PNG overview: heights, territories in their owners'\n"
-    "             colours, and the sites\n"
+    "  --picture  a PNG overview: heights with hills darker than flat land,\n"
+    "             territories in their owners' colours, and the sites\n"
     "  --assets   the artwork folder with the player colours (default:\n"
     "             maptool's own)",
-    {{"--radius", true}, {"--json", false}, {"--picture", true}, {"--assets", true}},
+    {{"--radius", true}, {"--radii", true}, {"--json", false}, {"--picture", true}, {"--assets", true}},
     {{FileRole::Input, FileKind::Map, nullptr, 0}, {FileRole::Output, FileKind::Picture, "--picture"}},
     RunBalance};

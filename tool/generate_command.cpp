@@ -63,6 +63,8 @@ int RunGenerate(const Arguments& args) {
         seed = long(FreshSeed());
     }
     request.seed = uint32_t(seed);
+    if (HasOption(args, "--layout") && !ParseLayout(OptionValue(args, "--layout"), request.layout))
+        return UsageError("the layout must be islands, continents or pangaea: " + OptionValue(args, "--layout"));
 
     SizedMap generated;
     if (!GenerateMap(request, generated, error)) {
@@ -77,24 +79,30 @@ int RunGenerate(const Arguments& args) {
     const long waterCells = std::count_if(generated.map.cells.begin(), generated.map.cells.end(),
                                           [](const Cell& cell) { return cell.height <= 0; });
     const long tenths = (waterCells * 1000 + cells / 2) / cells;
-    std::printf("%s: %dx%d, %d players, seed %lu, water %ld.%ld%%\n", fileName.c_str(), request.width,
-                request.height, request.players, static_cast<unsigned long>(request.seed), tenths / 10, tenths % 10);
+    std::printf("%s: %dx%d, %d players, seed %lu, water %ld.%ld%%, %s\n", fileName.c_str(), request.width,
+                request.height, request.players, static_cast<unsigned long>(request.seed), tenths / 10, tenths % 10,
+                LayoutName(request.layout));
     return exitDone;
 }
 
 }  // namespace
 
 extern const Command generateCommand = {
-    "generate", "OUT.map --size WxH --players N [--seed S] [--water PERCENT]",
-    "a random map with one landing site per player, fair by the measures of\n"
-    "balance: local-land ratio 0.9, territory fairness 0.95 and opponent\n"
-    "ratio 0.8 or more; refused (status 1, no file written) when the map is\n"
-    "too small or too wet for that. Prints the file, size, players, seed\n"
-    "and water share; the same arguments make the same file\n"
+    "generate", "OUT.map --size WxH --players N [--seed S] [--water PERCENT] [--layout L]",
+    "a random map with one landing site per player on flat land, fair where\n"
+    "players live by the measures of balance: flat-land ratio 0.85 at radius\n"
+    "4 and 6 and 0.75 at 9 and 12, territory fairness 0.9 and opponent\n"
+    "ratio 0.8 or more; natural relief with mountain ranges, lakes and all\n"
+    "nine levels. Refused (status 1, no file written) when the map is too\n"
+    "small or too wet for that. Prints the file, size, players, seed, water\n"
+    "share and layout; the same arguments make the same file\n"
     "  --size     even width and height, at most 65535 cells in all\n"
     "  --players  0 to 32\n"
     "  --seed     0 to 4294967295 (default: chosen at random and printed)\n"
-    "  --water    the share of water cells in percent (default 40)",
-    {{"--size", true}, {"--players", true}, {"--seed", true}, {"--water", true}},
+    "  --water    the share of water cells in percent (default 40)\n"
+    "  --layout   islands (a landmass per site), continents (each shared\n"
+    "             by two sites or more; two or more with 4 players or\n"
+    "             more) or pangaea (one for all); default continents",
+    {{"--size", true}, {"--players", true}, {"--seed", true}, {"--water", true}, {"--layout", true}},
     {{FileRole::Output, FileKind::Map, nullptr, 0}},
     RunGenerate};

@@ -186,7 +186,7 @@ TEST(Fairness, AgreesWithTheDefinitionsOnRandomMaps) {
                             int(random() % 100) < sitePercent);
             });
             const int radius = int(random() % 5);
-            const Fairness f = Measure(map, radius);
+            const Fairness f = MeasureFairness(map, radius, ProfileWith(radius));
             std::vector<size_t> siteCells;
             for (size_t c = 0; c < map.map.cells.size(); ++c) {
                 if (map.map.cells[c].landingSite) siteCells.push_back(c);
@@ -203,6 +203,27 @@ TEST(Fairness, AgreesWithTheDefinitionsOnRandomMaps) {
                     if (map.map.cells[c].height >= 1 && overLand[s][c] >= 0 && overLand[s][c] <= radius) ++local;
                 }
                 EXPECT_EQ(f.sites[s].localLand, local) << where;
+                ASSERT_EQ(f.sites[s].flatLand.size(), f.radii.size()) << where;
+                for (size_t r = 0; r < f.radii.size(); ++r) {
+                    long flat = 0;
+                    for (size_t c = 0; c < map.map.cells.size(); ++c) {
+                        const int h = map.map.cells[c].height;
+                        if ((h == 1 || h == 2) && overLand[s][c] >= 0 && overLand[s][c] <= f.radii[r]) ++flat;
+                    }
+                    EXPECT_EQ(f.sites[s].flatLand[r], flat) << where << " radius " << f.radii[r];
+                }
+                long byLand = -1;
+                for (size_t o = 0; o < siteCells.size(); ++o) {
+                    const long steps = overLand[s][siteCells[o]];
+                    if (o != s && steps >= 0 && (byLand < 0 || steps < byLand)) byLand = steps;
+                }
+                EXPECT_EQ(f.sites[s].nearestOpponentByLand, siteCells.size() < 2 ? -1 : byLand) << where;
+                // Two sites share a landmass exactly when land connects them.
+                for (size_t o = 0; o < siteCells.size(); ++o) {
+                    if (map.map.cells[siteCells[s]].height < 1 || map.map.cells[siteCells[o]].height < 1) continue;
+                    EXPECT_EQ(f.sites[s].landmass == f.sites[o].landmass, overLand[s][siteCells[o]] >= 0) << where;
+                }
+                EXPECT_EQ(f.sites[s].landmass == 0, map.map.cells[siteCells[s]].height < 1) << where;
                 const std::vector<int> anyWay = ReferenceSteps(map, siteCells[s], false);
                 long nearest = -1;
                 for (size_t o = 0; o < siteCells.size(); ++o) {
@@ -232,6 +253,55 @@ TEST(Fairness, AgreesWithTheDefinitionsOnRandomMaps) {
             }
         }
     }
+}
+
+// Flat land, opponents by land and landmasses on a map small enough to count by hand.
+TEST(Fairness, TheProfileOnAHandMadeMap) {
+    // 16 x 2, one row pair: column x neighbours x +- 1 and x +- 2 round the
+    // seam. Land at 0 .. 6 with a hill (3) at 2, water at 7 .. 9, land again
+    // at 10 .. 15. Sites at 0, 5 and 12: 0 reaches 12 over land in 2 steps
+    // (0 -> 14 -> 12); 5 cannot cross the water and goes round by 0.
+    SizedMap map = MakeMap(16, 2, 3, [](int x, int) {
+        if (x >= 7 && x <= 9) return Water();
+        return Cell(int16_t(x == 2 ? 3 : 1), 0, false);
+    });
+    CellAt(map, 0, 0) = Site(1, 1);
+    CellAt(map, 12, 0) = Site(2, 2);
+    CellAt(map, 5, 1) = Site(1, 3);
+    const Fairness f = MeasureFairness(map, 1, {1, 2, 20});
+    ASSERT_EQ(f.sites.size(), 3u);
+    EXPECT_EQ(f.landmasses, 1);
+    // In cell order: column 0, then 5 (row 1, the same index pair), then 12.
+    const SiteFairness& a = f.sites[0];
+    const SiteFairness& c = f.sites[1];
+    const SiteFairness& b = f.sites[2];
+    ASSERT_EQ(a.x, 0);
+    ASSERT_EQ(c.x, 5);
+    ASSERT_EQ(b.x, 12);
+    // Site a: itself and 1, 14, 15 in one step (2 is a hill), 3, 4, 12, 13
+    // in two, and the 12 flat cells of the whole land.
+    EXPECT_EQ(a.flatLand, (std::vector<long>{4, 8, 12}));
+    EXPECT_EQ(a.nearestOpponent, 2);  // to b round the seam
+    EXPECT_EQ(a.nearestOpponentByLand, 2);
+    EXPECT_EQ(c.nearestOpponent, 3);  // to a, 5 -> 3 -> 1 -> 0
+    EXPECT_EQ(c.nearestOpponentByLand, 3);
+    EXPECT_EQ(b.nearestOpponentByLand, 2);
+    EXPECT_TRUE(a.landmass == 1 && b.landmass == 1 && c.landmass == 1);
+    ASSERT_EQ(f.flatRatio.size(), 3u);
+    for (size_t r = 0; r < 3; ++r) {
+        const long least = std::min({a.flatLand[r], b.flatLand[r], c.flatLand[r]});
+        const long most = std::max({a.flatLand[r], b.flatLand[r], c.flatLand[r]});
+        ASSERT_TRUE(f.flatRatio[r].has_value());
+        EXPECT_DOUBLE_EQ(*f.flatRatio[r], double(least) / double(most)) << f.radii[r];
+    }
+    // Water at column 13 as well cuts the land round the seam: 10 .. 12 is a landmass of its own.
+    CellAt(map, 13, 1) = Water();
+    CellAt(map, 14, 0) = Water();
+    CellAt(map, 15, 1) = Water();
+    const Fairness cut = MeasureFairness(map, 1, {1});
+    EXPECT_EQ(cut.landmasses, 2);
+    EXPECT_EQ(cut.sites[2].nearestOpponentByLand, -1);
+    EXPECT_NE(cut.sites[2].landmass, cut.sites[0].landmass);
 }
 
 }  // namespace

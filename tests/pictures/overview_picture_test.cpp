@@ -26,15 +26,20 @@ struct Picture {
     }
 };
 
-// Player colours unlike any ground: player k is (10 k, 200, 255 - 5 k).
+// Player colours unlike any ground or water: player k is (255 - 5 k, 10 k,
+// 200); player 5's is a blue that could pass for water.
+constexpr int waterLikePlayer = 5;
 struct Colours {
     int table[playerColourCount][3];
     Colours() {
         for (int k = 0; k < playerColourCount; ++k) {
-            table[k][0] = 10 * k;
-            table[k][1] = 200;
-            table[k][2] = 255 - 5 * k;
+            table[k][0] = 255 - 5 * k;
+            table[k][1] = 10 * k;
+            table[k][2] = 200;
         }
+        table[waterLikePlayer][0] = 40;
+        table[waterLikePlayer][1] = 80;
+        table[waterLikePlayer][2] = 190;
     }
 };
 
@@ -92,6 +97,7 @@ TEST(OverviewPicture, TintsOutlinesAndSites) {
     CellAt(map, 2, 2) = Cell(5, 0, false);   // snow: light
     CellAt(map, 4, 4) = Cell(-3, 0, false);  // deep water: dark
     CellAt(map, 2, 6) = Cell(2, 3, true);    // a site of player 3
+    CellAt(map, 6, 6) = Cell(3, 0, false);   // forest in player 2's land
     OverviewMarks marks;
     marks.tint.assign(map.map.cells.size(), 0);
     // Player 2 tints columns 6 and 7; owner 258 has player 2's colour, as
@@ -100,6 +106,7 @@ TEST(OverviewPicture, TintsOutlinesAndSites) {
     for (int y = 1; y < 8; y += 2) marks.tint[CellIndexAt(map.grid, 7, y)] = 2;
     marks.tint[CellIndexAt(map.grid, 0, 2)] = 258;
     marks.tint[CellIndexAt(map.grid, 0, 0)] = 40;
+    marks.tint[CellIndexAt(map.grid, 3, 1)] = waterLikePlayer;
     marks.outlined = {CellIndexAt(map.grid, 2, 2), CellIndexAt(map.grid, 4, 4)};
     marks.sites = {CellIndexAt(map.grid, 2, 6), CellIndexAt(map.grid, 0, 4)};
     const Picture plain = Draw(map, {});
@@ -107,11 +114,13 @@ TEST(OverviewPicture, TintsOutlinesAndSites) {
     const int b = 32;
     const auto middle = [&](const Picture& p, int x, int y) { return p.At(x * b + b / 2, y * b / 2 + b / 2); };
 
-    // Tints: towards the owner's colour (green 200 here), the same for 2 and 258.
+    // Tints: towards the owner's colour (red 245 here), the same for 2 and 258.
     const Rgb grass = middle(plain, 6, 2);
     const Rgb tinted = middle(marked, 6, 2);
     EXPECT_NE(tinted, grass);
-    EXPECT_GT(std::get<1>(tinted), std::get<1>(grass));
+    EXPECT_GT(std::get<0>(tinted), std::get<0>(grass));
+    // Hills in a territory darker than its flat land, so that the two can be told apart.
+    EXPECT_LT(Brightness(middle(marked, 6, 6)), Brightness(tinted) * 3 / 4);
     EXPECT_EQ(middle(marked, 7, 3), tinted);
     EXPECT_EQ(middle(marked, 0, 2), tinted);
     const Rgb stranger = middle(marked, 0, 0);
@@ -122,6 +131,8 @@ TEST(OverviewPicture, TintsOutlinesAndSites) {
     // cells; inside it (column 6 meets column 7, both player 2) it is not.
     EXPECT_LT(Brightness(marked.At(6 * b, 2 * b / 2 + 2)), Brightness(tinted) / 2) << "left edge";
     EXPECT_EQ(marked.At(6 * b + b - 1, 2 * b / 2 + 2), tinted) << "right edge, next to the same owner";
+    // A colour that could pass for water is drawn round in white, more than a line thick.
+    for (int inset : {0, 1}) EXPECT_EQ(marked.At(3 * b + inset, 1 * b / 2 + b / 2), (Rgb{255, 255, 255})) << inset;
 
     // Outlines: dark on the light block, light on the dark one; insides kept.
     EXPECT_EQ(marked.At(2 * b, 2 * b / 2 + b / 2), (Rgb{0, 0, 0}));

@@ -355,39 +355,50 @@ def test_balance():
     expected = "\n".join([
         f"File: {seam}",
         "Radius: 6",
+        "Radii: 4, 6, 9, 12",
         "Landing sites: 2",
+        "Landmasses: 1",
         "",
-        "Position      Owner  Local land  Territory  Nearest opponent",
-        "0,0               1          16          7                 1",
-        "14,0              2          16          7                 1",
+        "Position      Owner  Local land  Territory  Nearest opponent  By land  Landmass  Flat land at     4     6     9    12",
+        "0,0               1          16          7                 1        1         1                  16    16    16    16",
+        "14,0              2          16          7                 1        1         1                  16    16    16    16",
         "",
         "Local-land ratio (min / max):       1.0000",
         "Territory fairness (Jain's index):  1.0000",
         "Opponent ratio (min / median):      1.0000",
+        "Flat-land ratio at radius 4 (min / max): 1.0000",
+        "Flat-land ratio at radius 6 (min / max): 1.0000",
+        "Flat-land ratio at radius 9 (min / max): 1.0000",
+        "Flat-land ratio at radius 12 (min / max): 1.0000",
     ]) + "\n"
     check(result.code == 0 and result.err == "", f"balance: {result}")
     if result.out != expected:
         raise Failure("balance printed\n" + result.out + "instead of\n" + expected)
 
-    result = run("balance", seam, "--json", "--radius=1")
+    result = run("balance", seam, "--json", "--radius=1", "--radii", "6,2,6")
     check(result.code == 0 and result.err == "", f"balance --json: {result}")
     report = json.loads(result.out)
     check(report == {
-        "radius": 1,
-        "sites": [{"x": 0, "y": 0, "owner": 1, "localLand": 5, "territory": 7, "nearestOpponent": 1},
-                  {"x": 14, "y": 0, "owner": 2, "localLand": 5, "territory": 7, "nearestOpponent": 1}],
-        "localLandRatio": 1.0, "territoryJain": 1.0, "opponentRatio": 1.0}, f"balance --json: {report}")
+        "radius": 1, "radii": [1, 2, 6], "landmasses": 1,
+        "sites": [{"x": 0, "y": 0, "owner": 1, "localLand": 5, "territory": 7, "nearestOpponent": 1,
+                   "nearestOpponentByLand": 1, "landmass": 1, "flatLand": [5, 9, 16]},
+                  {"x": 14, "y": 0, "owner": 2, "localLand": 5, "territory": 7, "nearestOpponent": 1,
+                   "nearestOpponentByLand": 1, "landmass": 1, "flatLand": [5, 9, 16]}],
+        "localLandRatio": 1.0, "territoryJain": 1.0, "opponentRatio": 1.0,
+        "flatRatio": [1.0, 1.0, 1.0]}, f"balance --json: {report}")
 
     # One site read from standard input: its row, and nothing to compare.
     lone = write_map("lone.map", 4, 2, 1, [(1, 1, 1), (0, 0, 0), (1, 0, 0), (1, 0, 0)])
     with open(lone) as f:
         child = subprocess.run([TOOL, "balance", "-"], stdin=f, capture_output=True, text=True, cwd=WORK)
     check(child.returncode == 0 and child.stdout.startswith("File: standard input\n") and
-          child.stdout.endswith("0,0               1           3          3                 -\n\n"
+          child.stdout.endswith("0,0               1           3          3                 -        -         1"
+                                "                   3     3     3     3\n\n"
                                 "Fewer than two landing sites: nothing to compare.\n"), f"balance -: {child}")
     report = json.loads(run("balance", lone, "--json").out)
-    check(report["sites"][0]["nearestOpponent"] is None and report["localLandRatio"] is None and
-          report["territoryJain"] is None and report["opponentRatio"] is None, f"one site as JSON: {report}")
+    check(report["sites"][0]["nearestOpponent"] is None and report["sites"][0]["nearestOpponentByLand"] is None and
+          report["localLandRatio"] is None and report["territoryJain"] is None and report["opponentRatio"] is None and
+          report["flatRatio"] == [None] * 4, f"one site as JSON: {report}")
     empty = json.loads(run("balance", write_map("empty.map", 2, 2, 0, [(0, 0, 0)] * 2), "--json").out)
     check(empty["sites"] == [] and empty["opponentRatio"] is None, f"no site as JSON: {empty}")
 
@@ -418,6 +429,8 @@ def test_balance():
     failures = [
         (["balance"], 2), (["balance", seam, seam], 2), (["balance", seam, "--radius", "-1"], 2),
         (["balance", seam, "--radius", "65536"], 2), (["balance", seam, "--radius", "six"], 2),
+        (["balance", seam, "--radii", ""], 2), (["balance", seam, "--radii", "4,,6"], 2),
+        (["balance", seam, "--radii", "4,-6"], 2), (["balance", seam, "--radii", "4,65536"], 2),
         (["balance", seam, "--picture", "out.map"], 2), (["balance", seam, "--picture", seam], 2),
         (["balance", seam, "--assets", ASSETS], 2), (["balance", path("missing.map")], 1),
         (["balance", seam, "--picture", "nowhere/out.png"], 3),
@@ -440,7 +453,10 @@ def test_generate():
          for size in ("63x64", "64x63", "0x64", "64x0", "256x512", "64", "64x", "x64", "64x64x2", "-64x64", "64X64")] \
       + [["generate", "a.map", "--size", "64x64", "--players", p] for p in ("33", "-1", "two", "")] \
       + [["generate", "a.map", "--size", "64x64", "--players", "2", "--water", w] for w in ("101", "-1", "40%")] \
-      + [["generate", "a.map", "--size", "64x64", "--players", "2", "--seed", s] for s in ("-1", "4294967296", "1e3")]
+      + [["generate", "a.map", "--size", "64x64", "--players", "2", "--seed", s] for s in ("-1", "4294967296", "1e3")] \
+      + [["generate", "a.map", "--size", "64x64", "--players", "2", "--layout", l]
+         for l in ("", "island", "Pangaea", "continents,islands")] \
+      + [["generate", name, "--size", "64x64", "--players", "2"] for name in ("x.png", "x.PNG")]
     for args in wrong:
         result = run(*args)
         check(result.code == 2 and result.out == "" and result.err.startswith("maptool: ") and
@@ -448,21 +464,28 @@ def test_generate():
     check(listing() == [], f"refused command lines wrote {listing()}")
 
     result = run("generate", "gen.map", "--size", "64x64", "--players", "4", "--seed", "5")
-    check(result.code == 0 and result.err == "" and result.out == "gen.map: 64x64, 4 players, seed 5, water 40.0%\n",
-          f"generate: {result}")
+    check(result.code == 0 and result.err == "" and
+          result.out == "gen.map: 64x64, 4 players, seed 5, water 40.0%, continents\n", f"generate: {result}")
     again = run("generate", "again.map", "--seed", "5", "--players", "4", "--water", "40", "--size", "64x64")
     check(again.code == 0 and read_bytes(path("again.map")) == read_bytes(path("gen.map")),
           "the same arguments made different files")
     checked = run("check", "gen.map")
     check(checked.code == 0 and checked.out == "", f"check of a generated map: {checked}")
     report = json.loads(run("balance", "gen.map", "--json").out)
-    check(len(report["sites"]) == 4 and report["localLandRatio"] >= 0.9 and report["territoryJain"] >= 0.95 and
-          report["opponentRatio"] >= 0.8, f"a generated map is unfair: {report}")
+    check(len(report["sites"]) == 4 and report["radii"] == [4, 6, 9, 12] and
+          all(r >= bar for r, bar in zip(report["flatRatio"], (0.85, 0.85, 0.75, 0.75))) and
+          report["territoryJain"] >= 0.9 and report["opponentRatio"] >= 0.8, f"a generated map is unfair: {report}")
+    # Each layout by name: islands give every site its own landmass, pangaea one for all.
+    for layout, landmasses in (("islands", 4), ("pangaea", 1)):
+        result = run("generate", f"{layout}.map", "--size", "64x64", "--players", "4", "--seed", "5", "--layout", layout)
+        check(result.code == 0 and result.out.endswith(f", {layout}\n"), f"generate --layout {layout}: {result}")
+        report = json.loads(run("balance", f"{layout}.map", "--json").out)
+        check(len({site["landmass"] for site in report["sites"]}) == landmasses, f"{layout}: {report}")
 
     # Without --seed the chosen seed is printed, and makes the same map again.
     chosen = run("generate", "chosen.map", "--size", "32x16", "--players", "2", "--water", "25")
     words = chosen.out.split()
-    check(chosen.code == 0 and len(words) == 8 and words[4] == "seed", f"generate without a seed: {chosen}")
+    check(chosen.code == 0 and len(words) == 9 and words[4] == "seed", f"generate without a seed: {chosen}")
     repeat = run("generate", "repeat.map", "--size", "32x16", "--players", "2", "--water", "25", "--seed",
                  words[5].rstrip(","))
     check(repeat.code == 0 and read_bytes(path("repeat.map")) == read_bytes(path("chosen.map")),
@@ -470,7 +493,7 @@ def test_generate():
 
     # The largest map, 32 players, replacing an earlier file.
     result = run("generate", "gen.map", "--size", "256x510", "--players", "32", "--seed", "1", "--water", "30")
-    check(result.code == 0 and result.out == "gen.map: 256x510, 32 players, seed 1, water 30.0%\n",
+    check(result.code == 0 and result.out == "gen.map: 256x510, 32 players, seed 1, water 30.0%, continents\n",
           f"generate 256x510: {result}")
     print(f"  generate 256x510, 32 players: {result.seconds:.2f} s")
     check(read_bytes(path("gen.map")).startswith(b"256 510 32\n"), "the larger map did not replace the first")
@@ -479,15 +502,17 @@ def test_generate():
     old = write_text("old.map", "the old map")
     before = listing()
     for args, code, reason in [
-        (["--size", "16x16", "--players", "8", "--seed", "1"], 1,
-         "cannot place 8 landing sites fairly on 16x16 with 40% water"),
-        (["--size", "64x64", "--players", "3", "--water", "100"], 1, "has 0 land cells, too few for 3 landing sites"),
+        (["--size", "64x64", "--players", "32"], 1, "cannot place 32 landing sites fairly on 64x64 with 40% water"),
+        (["--size", "64x64", "--players", "3", "--water", "100"], 1,
+         "64x64 with 100% water has 0 land cells; 3 landing sites need 75 or more"),
+        (["--size", "64x64", "--players", "4", "--water", "99"], 1,
+         "64x64 with 99% water has 20 land cells; 4 landing sites need 100 or more"),
     ]:
         result = run("generate", old, *args)
         check(result.code == code and result.out == "" and result.err.startswith("maptool: ") and
               reason in result.err and result.err.count("\n") == 1, f"generate {args}: {result}")
         check(read_bytes(old) == b"the old map", f"generate {args} changed the old file")
-    result = run("generate", "nowhere/new.map", "--size", "8x8", "--players", "2")
+    result = run("generate", "nowhere/new.map", "--size", "16x16", "--players", "2")
     check(result.code == 3 and result.out == "" and result.err.startswith("maptool: nowhere/new.map: "),
           f"generate into a missing folder: {result}")
     result = run("generate", old, "--size", "256x510", "--players", "2", file_size_limit=4096)
