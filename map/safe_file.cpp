@@ -156,7 +156,10 @@ SafeFile* BeginSafeFile(const char* target, std::string& error) {
         // The replacement keeps the old file's permissions and, where the
         // system allows, its owner.
         (void)fchmod(fd, info.st_mode & 07777);
-        if (info.st_uid != geteuid() || info.st_gid != getegid()) (void)fchown(fd, info.st_uid, info.st_gid);
+        if (info.st_uid != geteuid() || info.st_gid != getegid()) {
+            const bool ownerKept = fchown(fd, info.st_uid, info.st_gid) == 0;  // else the writer's stays
+            (void)ownerKept;
+        }
     } else {
         // mkstemp makes 0600; a new file gets what a plain create would.
         const mode_t mask = umask(0);

@@ -81,6 +81,7 @@ int RunGenerate(const std::vector<std::string>& given) {
     const long tenths = (generated.waterCells * 1000 + cells / 2) / cells;
     std::printf("%s: %dx%d, %d players, seed %lu, water %ld.%ld%%\n", fileName.c_str(), request.width,
                 request.height, request.players, static_cast<unsigned long>(request.seed), tenths / 10, tenths % 10);
+    WarnIfNotTypeableInEditor(fileName);
     return exitDone;
 }
 

@@ -70,7 +70,8 @@ std::string HelpText() {
         text += line + usage + "\n";
         first = false;
     }
-    text += "       maptool --help\n\n";
+    text += "       maptool --help\n";
+    text += "       maptool --version\n\n";
     text += summary;
     text += "\n";
     // Descriptions start in column 10; a longer name stands on its own line.
@@ -108,6 +109,10 @@ int main(int argc, char** argv) {
         if (word == "--") break;
         if (word == "--help" || word == "-h") {
             std::fputs(HelpText().c_str(), stdout);
+            return FinishOutput(exitDone);
+        }
+        if (word == "--version") {
+            std::puts("maptool " MAPEDITOR_VERSION);
             return FinishOutput(exitDone);
         }
     }

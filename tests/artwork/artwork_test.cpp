@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -455,5 +456,7 @@ TEST(Generator, WritesTheSameBytesOnEveryRun) {
         EXPECT_EQ(a, ReadBytes(std::string(second) + "/" + f)) << f;
         EXPECT_EQ(a, ReadBytes(kDir + "/" + f)) << f << " differs from the build's artwork";
     }
-    std::system((std::string("rm -rf ") + first + " " + second).c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(first, ignored);
+    std::filesystem::remove_all(second, ignored);
 }

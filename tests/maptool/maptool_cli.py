@@ -408,6 +408,12 @@ def test_generate():
     check(repeat.code == 0 and read_bytes(path("repeat.map")) == read_bytes(path("chosen.map")),
           f"seed {words[5]} did not make the same map again")
 
+    # A name the editor's L cannot type is written all the same, with a warning.
+    result = run("generate", "my_map.map", "--size", "8x8", "--players", "2", "--seed", "1")
+    check(result.code == 0 and result.out.startswith("my_map.map: 8x8") and os.path.exists(path("my_map.map")) and
+          result.err == "maptool: warning: the editor's L cannot load my_map.map: its file names hold only a-z, "
+                        "0-9 and '.', at most 62 of them\n", f"generate my_map.map: {result}")
+
     # The largest map, 32 players, replacing an earlier file.
     result = run("generate", "gen.map", "--size", "256x510", "--players", "32", "--seed", "1", "--water", "30")
     check(result.code == 0 and result.out == "gen.map: 256x510, 32 players, seed 1, water 30.0%\n",
