@@ -2,6 +2,13 @@
 
 Each test gets its own X server (the server picks a free display) and its own
 working folder holding a copy of the generated artwork.
+
+Every step waits on something the editor shows, never on time alone, so that
+the tests hold on a loaded machine: keys are queued in order and never lost,
+but a prompt takes whatever is queued when it ends, and the editor reads the
+mouse button's state, not click events, so a click is held until its effect
+shows, and its release is seen only when the editor handles a later event.
+Waits give up after TIMEOUT seconds, long enough for a starved editor.
 """
 import contextlib
 import os
@@ -15,6 +22,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from steps import Failure, check, run_tests  # noqa: E402
 
 WIDTH, HEIGHT = 800, 600
+TIMEOUT = 60
 
 
 class XServer:
@@ -38,7 +46,7 @@ class XServer:
         self.env = dict(os.environ, DISPLAY=self.display, SDL_VIDEODRIVER="x11")
 
     def run(self, *args, check_status=True):
-        result = subprocess.run(list(args), env=self.env, capture_output=True, timeout=30)
+        result = subprocess.run(list(args), env=self.env, capture_output=True, timeout=TIMEOUT)
         if check_status and result.returncode != 0:
             raise Failure(f"{args} failed: {result.stderr.decode()}")
         return result.stdout.decode()
@@ -81,12 +89,14 @@ class Editor:
         self.output = open(os.path.join(self.work, "stdout.log"), "w+")
         self.process = subprocess.Popen([editor], cwd=self.work, env=env,
                                         stdout=self.output, stderr=subprocess.STDOUT)
+        # Whether a click's release may not have been handled yet (see click).
+        self.release_unseen = False
 
     def path(self, name):
         return os.path.join(self.work, name)
 
     def wait_window(self):
-        deadline = time.time() + 15
+        deadline = time.time() + TIMEOUT
         while time.time() < deadline:
             if self.process.poll() is not None:
                 raise Failure(f"editor ended early with {self.process.returncode}: {self.stdout()}")
@@ -107,7 +117,18 @@ class Editor:
         return self.wait_settled()
 
     def keys(self, *names, delay=40):
+        """Sends keys; they are queued in order and taken on the map screen
+        one by one. Before a prompt's keys, use press_on_panel."""
         self.x.run("xdotool", "key", "--delay", str(delay), *names)
+
+    def press(self, *names, what):
+        """Sends keys whose effect shows, and returns once it has (the screen
+        differs from before them, settled again)."""
+        before = self.wait_settled()
+        self.keys(*names)
+        self.wait_screen(lambda shot: shot.data != before.data, what)
+        self.release_unseen = False
+        return self.wait_settled()
 
     def panel(self, shot=None):
         return (shot or self.screenshot()).region(0, 400, WIDTH, HEIGHT)
@@ -119,26 +140,45 @@ class Editor:
     def type_line(self, text):
         """Types text into the prompt on screen and presses Return. Returns
         once the panel shows what follows (the next field, a message or the
-        help lines): keys sent before that would still go into the field."""
-        names = ["period" if c == "." else c for c in text]
-        prompt = self.panel()
-        if names:
-            self.keys(*names)
-            self.wait_panel_change(prompt, f"{text!r} in the field")
-        typed = self.panel(self.wait_settled())
+        help lines): keys sent before that would still go into the field.
+        Each character is seen in the field before the next goes, so that
+        the change after Return can only be the field ending."""
+        field = self.panel()
+        for c in text:
+            self.keys("period" if c == "." else c)
+            field = self.panel(self.wait_panel_change(field, f"{c!r} of {text!r} in the field"))
         self.keys("Return")
-        return self.wait_panel_change(typed, f"the field of {text!r} to end")
+        shot = self.wait_panel_change(field, f"the field of {text!r} to end")
+        self.release_unseen = False
+        return shot
 
     def press_on_panel(self, key):
         """Presses a key that changes the panel (a prompt opens, a message
         goes) and returns once the panel has changed."""
         before = self.panel(self.wait_settled())
         self.keys(key)
-        return self.wait_panel_change(before, f"the panel to change after {key}")
+        shot = self.wait_panel_change(before, f"the panel to change after {key}")
+        self.release_unseen = False
+        return shot
 
-    def click(self, px, py, button=1):
-        self.x.run("xdotool", "mousemove", "--sync", str(px), str(py),
-                   "mousedown", str(button), "sleep", "0.1", "mouseup", str(button))
+    def click(self, px, py, what, button=1):
+        """Clicks at (px, py) and returns the settled screen after it. The
+        button stays down until the click's effect shows (`what`): the editor
+        looks at the button's state when it handles an event, and a press
+        released before that is never seen. A second click needs a visible
+        key step first (press, press_on_panel, type_line): until the editor
+        has handled an event after the release, the press would not count."""
+        if self.release_unseen:
+            raise Failure(f"click for {what}: the last click's release has not been seen yet")
+        self.move(px, py)
+        before = self.wait_settled()
+        self.x.run("xdotool", "mousedown", str(button))
+        try:
+            self.wait_screen(lambda shot: shot.data != before.data, what)
+        finally:
+            self.x.run("xdotool", "mouseup", str(button))
+            self.release_unseen = True
+        return self.wait_settled()
 
     def move(self, px, py):
         self.x.run("xdotool", "mousemove", "--sync", str(px), str(py))
@@ -148,13 +188,21 @@ class Editor:
         values = dict(line.split("=") for line in out.split())
         return int(values["X"]), int(values["Y"])
 
+    def wait_pointer(self, condition, what):
+        """Waits until condition(x, y) holds for the pointer's place."""
+        deadline = time.time() + TIMEOUT
+        while not condition(*self.pointer()):
+            if time.time() > deadline:
+                raise Failure(f"timed out waiting for {what}")
+            time.sleep(0.1)
+
     def screenshot(self):
         data = subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"],
-                              env=self.x.env, capture_output=True, timeout=30).stdout
+                              env=self.x.env, capture_output=True, timeout=TIMEOUT).stdout
         check(len(data) == WIDTH * HEIGHT * 3, f"screenshot of {len(data)} bytes")
         return Screenshot(data)
 
-    def wait_screen(self, condition, what, timeout=10):
+    def wait_screen(self, condition, what, timeout=TIMEOUT):
         deadline = time.time() + timeout
         while True:
             shot = self.screenshot()
@@ -174,7 +222,7 @@ class Editor:
                 return shot
             previous = shot
 
-    def wait_file(self, name, timeout=10):
+    def wait_file(self, name, timeout=TIMEOUT):
         path = self.path(name)
         deadline = time.time() + timeout
         # The file appears whole: it is written beside and renamed into place.
@@ -189,7 +237,7 @@ class Editor:
         self.output.seek(0)
         return self.output.read()
 
-    def wait_exit(self, timeout=10):
+    def wait_exit(self, timeout=TIMEOUT):
         try:
             return self.process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
