@@ -11,6 +11,7 @@ shows, and its release is seen only when the editor handles a later event.
 Waits give up after TIMEOUT seconds, long enough for a starved editor.
 """
 import contextlib
+import ctypes
 import os
 import shutil
 import subprocess
@@ -23,6 +24,56 @@ from steps import Failure, check, run_tests  # noqa: E402
 
 WIDTH, HEIGHT = 800, 600
 TIMEOUT = 60
+
+
+class _XImage(ctypes.Structure):
+    # The head of Xlib's XImage, up to the colour masks.
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int),
+                ("red_mask", ctypes.c_ulong), ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong)]
+
+
+class ScreenReader:
+    """Reads the whole screen of one X display through Xlib's XGetImage: a
+    few milliseconds where ImageMagick's import takes half a second, which
+    on a loaded machine makes every wait slow."""
+
+    def __init__(self, display):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x11.XGetImage.restype = ctypes.POINTER(_XImage)
+        self.x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                       ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.x11.XDestroyImage.argtypes = [ctypes.POINTER(_XImage)]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.display = self.x11.XOpenDisplay(display.encode())
+        if not self.display:
+            raise Failure(f"cannot open the display {display}")
+        self.root = self.x11.XDefaultRootWindow(self.display)
+
+    def rgb(self):
+        """The screen as WIDTH x HEIGHT x 3 bytes, row by row."""
+        all_planes, z_pixmap = ctypes.c_ulong(-1).value, 2
+        image = self.x11.XGetImage(self.display, self.root, 0, 0, WIDTH, HEIGHT, all_planes, z_pixmap)
+        check(bool(image), "XGetImage failed")
+        try:
+            head = image.contents
+            check((head.bits_per_pixel, head.byte_order, head.red_mask, head.blue_mask) == (32, 0, 0xFF0000, 0xFF)
+                  and head.bytes_per_line == WIDTH * 4, "the screen is not 32-bit BGRX")
+            pixels = ctypes.string_at(head.data, WIDTH * HEIGHT * 4)
+        finally:
+            self.x11.XDestroyImage(image)
+        rgb = bytearray(WIDTH * HEIGHT * 3)
+        rgb[0::3], rgb[1::3], rgb[2::3] = pixels[2::4], pixels[1::4], pixels[0::4]
+        return bytes(rgb)
+
+    def close(self):
+        self.x11.XCloseDisplay(self.display)
 
 
 class XServer:
@@ -44,6 +95,7 @@ class XServer:
                 number += chunk
         self.display = ":" + number.decode().strip()
         self.env = dict(os.environ, DISPLAY=self.display, SDL_VIDEODRIVER="x11")
+        self.screen = ScreenReader(self.display)
 
     def run(self, *args, check_status=True):
         result = subprocess.run(list(args), env=self.env, capture_output=True, timeout=TIMEOUT)
@@ -52,6 +104,7 @@ class XServer:
         return result.stdout.decode()
 
     def stop(self):
+        self.screen.close()
         self.process.terminate()
         self.process.wait(timeout=10)
         self.log.close()
@@ -181,7 +234,9 @@ class Editor:
         return self.wait_settled()
 
     def move(self, px, py):
-        self.x.run("xdotool", "mousemove", "--sync", str(px), str(py))
+        # --sync waits for the pointer to move, which it never does when it is there already.
+        if self.pointer() != (px, py):
+            self.x.run("xdotool", "mousemove", "--sync", str(px), str(py))
 
     def pointer(self):
         out = self.x.run("xdotool", "getmouselocation", "--shell")
@@ -197,10 +252,7 @@ class Editor:
             time.sleep(0.1)
 
     def screenshot(self):
-        data = subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"],
-                              env=self.x.env, capture_output=True, timeout=TIMEOUT).stdout
-        check(len(data) == WIDTH * HEIGHT * 3, f"screenshot of {len(data)} bytes")
-        return Screenshot(data)
+        return Screenshot(self.x.screen.rgb())
 
     def wait_screen(self, condition, what, timeout=TIMEOUT):
         deadline = time.time() + timeout
