@@ -87,8 +87,8 @@ def load_edit_and_new_map(x, editor_path, assets):
 
         editor.press_on_panel("n")
         editor.type_line("8")
-        editor.type_line("6")
-        editor.type_line("2")
+        editor.type_line("6", field=2)
+        editor.type_line("2", field=3)
         editor.keys("KP_Add")  # the cursor at (0, 2) is still on the new map
         fresh = MapModel(8, 6, 2)
         fresh.claim(0, 2, 3)  # N keeps the chosen player and brush

@@ -23,6 +23,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from steps import Failure, check, run_tests  # noqa: E402
 
 WIDTH, HEIGHT = 800, 600
+# Where the editor's prompt fields start (x 0): their lines in the panel.
+FIELD_LINES = {1: 500, 2: 516, 3: 548}
 TIMEOUT = 60
 
 
@@ -190,13 +192,16 @@ class Editor:
         """Waits until the panel differs from `before`, and returns the new shot."""
         return self.wait_screen(lambda shot: self.panel(shot) != before, what)
 
-    def type_line(self, text):
-        """Types text into the prompt on screen and presses Return. Returns
-        once the panel shows what follows (the next field, a message or the
-        help lines): keys sent before that would still go into the field.
-        Each character is seen in the field before the next goes, so that
-        the change after Return can only be the field ending."""
-        field = self.panel()
+    def type_line(self, text, field=1):
+        """Types text into the prompt's field (1, 2 or 3: N asks for three
+        numbers) and presses Return. Returns once the panel shows what
+        follows (the next field, a message or the help lines): keys sent
+        before that would still go into the field. The field's caret is
+        seen first (the prompt shows its words a frame before it), and each
+        character before the next goes, so that the change after Return can
+        only be the field ending."""
+        y = FIELD_LINES[field]
+        field = self.panel(self.wait_screen(lambda shot: shot.lit(0, y, 8, y + 16), f"field {field}'s caret"))
         for c in text:
             self.keys("period" if c == "." else c)
             field = self.panel(self.wait_panel_change(field, f"{c!r} of {text!r} in the field"))
