@@ -129,12 +129,25 @@ class Screenshot:
         return any(self.region(x0, y0, x1, y1))
 
 
+_pictures = {}
+
+
+def picture_pixels(path):
+    """A PNG's pixels as a screenshot holds them (WIDTH x HEIGHT x 3 bytes)."""
+    if path not in _pictures:
+        _pictures[path] = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], capture_output=True,
+                                         check=True).stdout
+    return _pictures[path]
+
+
 class Editor:
     """The editor running in a fresh working folder, or in `work`, the folder
-    of an earlier run, to start again where that one ended."""
+    of an earlier run, to start again where that one ended. `intro` names the
+    intro picture it shows, when not the one in `assets`."""
 
-    def __init__(self, x, editor, assets, env_extra=None, prepare=None, work=None):
+    def __init__(self, x, editor, assets, env_extra=None, prepare=None, work=None, intro=None):
         self.x = x
+        self.intro = intro or os.path.join(assets, "intro.png")
         self.work = work or tempfile.mkdtemp(prefix="mapeditor-work-")
         if not work:
             shutil.copytree(assets, self.work, dirs_exist_ok=True)
@@ -164,11 +177,15 @@ class Editor:
 
     def leave_intro(self):
         """Dismisses the intro and returns once the first frame has settled.
-        Keys sent while the intro is up would be swallowed by its wait: the
-        first frame shows by its lit minimap."""
+        The intro is seen first: a window found may still be an earlier
+        editor's on its way out, and the screen keeps its last frame. Keys
+        sent while the intro is up would be swallowed by its wait: the first
+        frame shows by its lit minimap."""
         self.wait_window()
+        intro = picture_pixels(self.intro)
+        self.wait_screen(lambda shot: shot.data == intro, "the intro")
         self.keys("space")
-        self.wait_screen(lambda shot: shot.lit(600, 400, 728, 464), "the first frame")
+        self.wait_screen(lambda shot: shot.data != intro and shot.lit(600, 400, 728, 464), "the first frame")
         return self.wait_settled()
 
     def keys(self, *names, delay=40):

@@ -1,20 +1,13 @@
 """Start-up, intro and shutdown of the real editor."""
 import os
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import Editor, check, main  # noqa: E402
-
-
-def intro_pixels(assets):
-    data = subprocess.run(["convert", os.path.join(assets, "intro.png"), "-depth", "8", "rgb:-"],
-                          capture_output=True, check=True).stdout
-    return data
+from harness import Editor, check, main, picture_pixels  # noqa: E402
 
 
 def intro_then_escape(x, editor_path, assets):
-    intro = intro_pixels(assets)
+    intro = picture_pixels(os.path.join(assets, "intro.png"))
     editor = Editor(x, editor_path, assets)
     try:
         editor.wait_window()

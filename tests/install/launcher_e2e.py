@@ -26,7 +26,7 @@ def installed_artwork(name):
 
 
 def started(x, launcher, elsewhere, env):
-    editor = Editor(x, launcher, elsewhere, env_extra=env)
+    editor = Editor(x, launcher, elsewhere, env_extra=env, intro=installed_artwork("intro.png"))
     editor.leave_intro()
     return editor
 
