@@ -1,14 +1,16 @@
-// The fourteen map tiles and the minimap marker.
+// The fourteen tiles of terrain/<index>.png and what each index shows. Every
+// tile is a 64 x 32 diamond on the key colour. Uses nothing else of the
+// project.
 #pragma once
 
-#include "artwork/raster.h"
+constexpr int terrainTileCount = 14;
+// Tiles 0 .. 8 show the nine levels, the lowest first.
+constexpr int levelTileCount = 9;
+constexpr int borderTile = 9;
+constexpr int cursorTile = 10;
+constexpr int territoryTile = 11;
+constexpr int gridTile = 12;
+constexpr int landingSiteTile = 13;
 
-namespace art {
-
-constexpr int kTileCount = 14;
-// Tile i: 0..8 ground of heights -3..5, 9 border row, 10 cursor,
-// 11 territory, 12 grid, 13 landing site.
-Image MakeTile(int index);
-Image MakePosRect();
-
-}  // namespace art
+constexpr int tileWidth = 64;
+constexpr int tileHeight = 32;

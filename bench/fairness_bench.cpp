@@ -5,9 +5,10 @@
 #include <cstdio>
 #include <string>
 
-#include "maptool/fairness.h"
-#include "maptool/map_generator.h"
-#include "maptool/overview_picture.h"
+#include "analysis/fairness.h"
+#include "analysis/map_generator.h"
+#include "pictures/overview_picture.h"
+#include "tool/overview_marks.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ GenerateRequest Request(int width, int height, int players) {
 void BM_Generate(benchmark::State& state) {
     const GenerateRequest request = Request(int(state.range(0)), int(state.range(1)), int(state.range(2)));
     for (auto _ : state) {
-        GeneratedMap map;
+        SizedMap map;
         std::string why;
         if (!GenerateMap(request, map, why)) {
             state.SkipWithError(why.c_str());
@@ -38,14 +39,14 @@ BENCHMARK(BM_Generate)->Args({64, 64, 4})->Args({128, 128, 8})->Args({256, 510, 
 
 // The measures alone on a generated map. args: width, height, players
 void BM_Balance(benchmark::State& state) {
-    GeneratedMap map;
+    SizedMap map;
     std::string why;
     if (!GenerateMap(Request(int(state.range(0)), int(state.range(1)), int(state.range(2))), map, why)) {
         state.SkipWithError(why.c_str());
         return;
     }
     for (auto _ : state) {
-        const Fairness fairness = MeasureFairness(map.grid, map.map.cells, defaultFairnessRadius);
+        const Fairness fairness = MeasureFairness(map, defaultFairnessRadius);
         benchmark::DoNotOptimize(fairness.sites.data());
     }
 }
@@ -53,27 +54,16 @@ BENCHMARK(BM_Balance)->Args({64, 64, 4})->Args({256, 510, 32})->Unit(benchmark::
 
 // The overview picture's pixels of the largest map, territories tinted.
 void BM_OverviewPixels(benchmark::State& state) {
-    GeneratedMap map;
+    SizedMap map;
     std::string why;
     if (!GenerateMap(Request(256, 510, 32), map, why)) {
         state.SkipWithError(why.c_str());
         return;
     }
-    ParsedMap parsed;
-    parsed.width = map.grid.width;
-    parsed.height = map.grid.height;
-    parsed.players = map.map.playerCount;
-    parsed.cells = map.map.cells;
-    OverviewMarks marks;
-    marks.tint.assign(parsed.cells.size(), 0);
-    for (size_t cell = 0; cell < parsed.cells.size(); ++cell) {
-        const int32_t site = map.fairness.territoryOf[cell];
-        if (site >= 0) marks.tint[cell] = map.fairness.sites[size_t(site)].owner;
-    }
-    for (const SiteFairness& site : map.fairness.sites) marks.sites.push_back(site.cell);
+    const OverviewMarks marks = MarksOfFairness(map, MeasureFairness(map, defaultFairnessRadius));
     int colours[playerColourCount][3] = {};
     for (auto _ : state) {
-        const std::vector<uint8_t> pixels = DrawOverview(parsed, marks, colours);
+        const std::vector<uint8_t> pixels = DrawOverview(map, marks, colours);
         benchmark::DoNotOptimize(pixels.data());
     }
 }

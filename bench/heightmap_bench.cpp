@@ -8,9 +8,10 @@
 #include <random>
 #include <string>
 
+#include "analysis/heightmap.h"
 #include "map/brushes.h"
 #include "map/map_file.h"
-#include "maptool/heightmap.h"
+#include "tool/heightmap_file.h"
 
 namespace {
 
@@ -20,24 +21,22 @@ std::string BenchFile(const char* suffix) {
 
 // Random levels; smoothed as the editor leaves a map, or left as noise
 // that the import has to re-level almost everywhere.
-ParsedMap LargestMap(bool smoothed) {
-    ParsedMap parsed;
-    parsed.width = 256;
-    parsed.height = 510;
-    parsed.players = 8;
+SizedMap LargestMap(bool smoothed) {
+    SizedMap parsed;
+    parsed.grid.width = 256;
+    parsed.grid.height = 510;
+    parsed.map.playerCount = 8;
     std::mt19937 random(42);
-    for (size_t i = 0; i < size_t(parsed.width) * parsed.height / 2; ++i)
-        parsed.cells.emplace_back(int16_t(random() % 9 - 3), int16_t(random() % 9), random() % 50 == 0);
+    for (size_t i = 0; i < size_t(parsed.grid.width) * parsed.grid.height / 2; ++i)
+        parsed.map.cells.emplace_back(int16_t(random() % 9 - 3), int16_t(random() % 9), random() % 50 == 0);
     if (smoothed) {
-        Map map = MapOf(parsed);
-        RaiseSlopes(map, GridOf(parsed));
-        parsed.cells = map.cells;
+        RaiseSlopes(parsed.map, parsed.grid);
     }
     return parsed;
 }
 
 void BM_ExportLargest(benchmark::State& state) {
-    const ParsedMap map = LargestMap(true);
+    const SizedMap map = LargestMap(true);
     const std::string picture = BenchFile(".png");
     std::string error;
     long clamped = 0;
@@ -60,15 +59,16 @@ void BM_ImportLargest(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    ImportedHeights imported;
+    SizedMap imported;
+    long relevelled = 0;
     for (auto _ : state) {
-        if (!ImportHeightmap(picture.c_str(), 8, imported, error) ||
+        if (!ImportHeightmap(picture.c_str(), 8, imported, relevelled, error) ||
             (writeMap && !WriteMapFile(imported.map, imported.grid, mapFile.c_str(), error))) {
             state.SkipWithError(error.c_str());
             break;
         }
     }
-    state.SetLabel(std::to_string(imported.relevelled) + " cells re-levelled");
+    state.SetLabel(std::to_string(relevelled) + " cells re-levelled");
     std::remove(picture.c_str());
     std::remove(mapFile.c_str());
 }

@@ -7,18 +7,19 @@
 #include <random>
 #include <string>
 
-#include "map/map_file.h"
-#include "maptool/headless_drawing.h"
-#include "maptool/map_picture.h"
-#include "maptool/picture_file.h"
+#include "drawing/map_picture.h"
+#include "tool/headless_drawing.h"
+#include "tool/picture_file.h"
 
 namespace {
+
+HeadlessDrawing drawing;
 
 // Starts the headless drawing once for the whole run.
 bool EnsureDrawing() {
     static bool ready = [] {
         std::string error;
-        if (StartHeadlessDrawing(MAPEDITOR_ASSET_DIR, error)) return true;
+        if (StartHeadlessDrawing(MAPEDITOR_ASSET_DIR, drawing, error)) return true;
         std::fprintf(stderr, "%s\n", error.c_str());
         return false;
     }();
@@ -27,17 +28,17 @@ bool EnsureDrawing() {
 
 // The largest map, seeded: every level the editor makes, every owner, about
 // one landing site in ten.
-const ParsedMap& LargestMap() {
-    static const ParsedMap map = [] {
-        ParsedMap m;
-        m.width = 256;
-        m.height = 510;
-        m.players = 32;
+const SizedMap& LargestMap() {
+    static const SizedMap map = [] {
+        SizedMap m;
+        m.grid.width = 256;
+        m.grid.height = 510;
+        m.map.playerCount = 32;
         std::mt19937 random(42);
-        m.cells.reserve(size_t(m.width) * m.height / 2);
-        for (size_t i = 0; i < size_t(m.width) * m.height / 2; ++i) {
-            m.cells.emplace_back(int16_t(random() % 9 - 3), int16_t(random() % 33), random() % 10 == 0);
-            if (m.cells.back().landingSite) ++m.landingSiteCount;
+        m.map.cells.reserve(size_t(m.grid.width) * m.grid.height / 2);
+        for (size_t i = 0; i < size_t(m.grid.width) * m.grid.height / 2; ++i) {
+            m.map.cells.emplace_back(int16_t(random() % 9 - 3), int16_t(random() % 33), random() % 10 == 0);
+            if (m.map.cells.back().landingSite) ++m.map.landingSiteCount;
         }
         return m;
     }();
@@ -59,7 +60,7 @@ void OnLargestMap(benchmark::State& state, Step step) {
         state.SkipWithError("no headless drawing");
         return;
     }
-    const ParsedMap& map = LargestMap();
+    const SizedMap& map = LargestMap();
     std::string error;
     for (auto _ : state) {
         if (!step(map, error)) {
@@ -70,10 +71,10 @@ void OnLargestMap(benchmark::State& state, Step step) {
 }
 
 void DrawOnly(benchmark::State& state, bool grid) {
-    OnLargestMap(state, [&](const ParsedMap& map, std::string& error) {
-        return DrawMapPicture(map, grid, DiscardRows, error);
+    OnLargestMap(state, [&](const SizedMap& map, std::string& error) {
+        return DrawMapPicture(map, ArtworkOf(drawing), grid, DiscardRows, error);
     });
-    const PictureSize size = MapPictureSize(LargestMap());
+    const PictureSize size = MapPictureSize(LargestMap().grid);
     state.SetLabel(std::to_string(size.width) + " x " + std::to_string(size.height));
 }
 
@@ -86,15 +87,15 @@ BENCHMARK(BM_DrawLargestMapGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
 // What `maptool render` does after loading: the drawing and the PNG file.
 void BM_RenderLargestMapToPng(benchmark::State& state) {
     const std::string name = "/tmp/render_bench_" + std::to_string(long(getpid())) + ".png";
-    OnLargestMap(state, [&](const ParsedMap& map, std::string& error) {
-        return WritePicture(map, name.c_str(), false, false, error);
+    OnLargestMap(state, [&](const SizedMap& map, std::string& error) {
+        return WritePicture(map, ArtworkOf(drawing), name.c_str(), false, false, error);
     });
     std::remove(name.c_str());
 }
 BENCHMARK(BM_RenderLargestMapToPng)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_DrawLargestMinimap(benchmark::State& state) {
-    OnLargestMap(state, [](const ParsedMap& map, std::string& error) {
+    OnLargestMap(state, [](const SizedMap& map, std::string& error) {
         return DrawMinimapPicture(map, DiscardRows, error);
     });
 }

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "drawing/screen_layout.h"
 #include "editor/editor_state.h"
 #include "editor/frame.h"
 #include "editor/prompts.h"
-#include "editor/screen_layout.h"
 #include "editor/startup.h"
 #include "editor/view.h"
 #include "gfx/font.h"
@@ -21,8 +21,6 @@ constexpr int firstFieldLine = PromptLine(1);
 constexpr int secondFieldLine = PromptLine(2);
 constexpr int secondPromptLine = PromptLine(3);
 constexpr int thirdFieldLine = PromptLine(4);
-
-constexpr int maxNewMapPlayers = 32;
 
 char fileName[64];
 char widthText[16];
@@ -158,9 +156,9 @@ void MakeMapFromTypedSizes(Map& map, const char* width, const char* height, cons
         ShowMessage(message);
         return;
     }
-    if (playerCount > maxNewMapPlayers) {
+    if (playerCount > maxPlayerCount) {
         std::snprintf(message, sizeof message, "Cannot make a map for %ld players: at most %d",
-                      playerCount, maxNewMapPlayers);
+                      playerCount, maxPlayerCount);
         ShowMessage(message);
         return;
     }

@@ -7,6 +7,8 @@ SDL_Surface* terrainTiles[terrainTileCount] = {};
 int playerColours[playerColourCount][3] = {};
 const char* brushNames[3] = {};
 Font* uiFont = nullptr;
+MarkerCache markerCache;
+bool cacheMarkers = true;
 
 int viewX = 0;
 int viewY = 0;

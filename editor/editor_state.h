@@ -4,33 +4,15 @@
 
 #include <SDL.h>
 
+#include "artwork/colours.h"
+#include "artwork/tiles.h"
+#include "drawing/map_drawing.h"
 #include "gfx/font.h"
 #include "gfx/surface.h"
 #include "map/brushes.h"
 #include "map/map_model.h"
 
-enum Layer : uint8_t {
-    LayerTerrain = 0,
-    LayerTerritory = 1,
-    LayerLandingSites = 2,
-    LayerGrid = 3,
-};
-
-// Meaning of the terrainTiles indexes.
-constexpr int terrainTileCount = 14;
-constexpr int borderTile = 9;
-constexpr int cursorTile = 10;
-constexpr int territoryTile = 11;
-constexpr int gridTile = 12;
-constexpr int landingSiteTile = 13;
-
-constexpr int playerColourCount = 32;
-// Owners beyond the colour table (maps of more than 32 players, or odd files)
-// all share one neutral grey, so they read as "some other player" instead of
-// borrowing the colour of a real one.
-constexpr Uint8 unknownOwnerGrey = 128;
-
-// Artwork, loaded once at start-up.
+// Artwork, loaded once at start-up; terrainTiles by the indexes of artwork/tiles.h.
 extern SDL_Surface* introImage;
 extern SDL_Surface* guiImage;
 extern SDL_Surface* posrectImage;
@@ -38,6 +20,10 @@ extern SDL_Surface* terrainTiles[terrainTileCount];
 extern int playerColours[playerColourCount][3];  // red, green, blue per player id
 extern const char* brushNames[3];
 extern Font* uiFont;
+// The territory and landing-site markers recoloured so far.
+extern MarkerCache markerCache;
+// On by default; off, every marker is recoloured anew at each draw.
+extern bool cacheMarkers;
 
 // View and input state.
 extern int viewX;               // grid x of the view's left column

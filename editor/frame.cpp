@@ -1,10 +1,10 @@
 #include "editor/frame.h"
 
+#include "drawing/minimap.h"
+#include "drawing/screen_layout.h"
 #include "editor/editor_state.h"
-#include "editor/map_drawing.h"
-#include "editor/minimap.h"
+#include "editor/map_view.h"
 #include "editor/pointer.h"
-#include "editor/screen_layout.h"
 #include "gfx/font.h"
 #include "gfx/surface.h"
 
@@ -27,6 +27,10 @@ void DrawPanelLines(const Map& map) {
 }  // namespace
 
 void ClearPanel() { ClearRect(screen, MakeRect(0, panelTop, screenWidth, panelHeight)); }
+
+void DrawMinimap(const Map& map) { DrawMinimapOnto(screen, map, CurrentGrid()); }
+
+void DrawViewportMarker() { DrawViewportMarkerOnto(screen, posrectImage, CurrentGrid(), viewX, viewY); }
 
 void DrawFrame(const Map& map) {
     EdgeScroll();

@@ -3,11 +3,15 @@
 
 #include <SDL.h>
 
-#include "editor/minimap.h"
+#include "drawing/minimap.h"
 #include "map/map_model.h"
 
 void DrawFrame(const Map& map);
 void ClearPanel();
+// The minimap of the current map, and the marker of the editor's view over
+// it, onto the screen.
+void DrawMinimap(const Map& map);
+void DrawViewportMarker();
 
 // Shows a composed frame; SDL_Flip unless a test replaces it.
 extern int (*FlipScreen)(SDL_Surface*);

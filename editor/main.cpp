@@ -3,10 +3,10 @@
 
 #include <cstdlib>
 
+#include "drawing/screen_layout.h"
 #include "editor/editor_state.h"
 #include "editor/main_loop.h"
 #include "editor/prompts.h"
-#include "editor/screen_layout.h"
 #include "editor/startup.h"
 #include "gfx/surface.h"
 #include "map/map_model.h"

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "drawing/screen_layout.h"
 #include "editor/editor_state.h"
-#include "editor/screen_layout.h"
 #include "editor/view.h"
 
 uint8_t mouseTrapped = 0;

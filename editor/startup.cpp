@@ -1,16 +1,13 @@
 #include "editor/startup.h"
 
-#include <SDL_image.h>
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
+#include "artwork/artwork_files.h"
+#include "drawing/artwork_loading.h"
+#include "drawing/screen_layout.h"
 #include "editor/editor_state.h"
-#include "editor/map_drawing.h"
-#include "editor/screen_layout.h"
 #include "gfx/font.h"
 #include "gfx/surface.h"
 
@@ -25,34 +22,8 @@ namespace {
         introImage = nullptr;
     }
     std::fflush(stdout);
-    SDL_Quit();
+    StopVideo();
     std::exit(1);
-}
-
-constexpr const char* introFile = "intro.png";
-constexpr const char* guiFile = "GUI.png";
-constexpr const char* posrectFile = "posrect.png";
-constexpr const char* terrainFilePattern = "terrain/%d.png";
-constexpr const char* playerColoursFile = "PColors.txt";
-constexpr const char* fontFolder = "font";
-
-std::string TerrainFile(int index) {
-    char name[16];
-    std::snprintf(name, sizeof name, terrainFilePattern, index);
-    return name;
-}
-
-// A file of the artwork folder; the working directory's are named as they are.
-std::string ArtworkPath(const char* dir, const std::string& name) {
-    return std::string(dir) == "." ? name : std::string(dir) + "/" + name;
-}
-
-SDL_Surface* LoadArtworkPicture(const char* dir, const std::string& name, std::string& error) {
-    SDL_Surface* picture = LoadPicture(ArtworkPath(dir, name).c_str());
-    if (picture == nullptr) {
-        error = "Unable to load " + name + ": " + IMG_GetError();
-    }
-    return picture;
 }
 
 }  // namespace
@@ -96,29 +67,10 @@ bool LoadArtwork(const char* dir, std::string& error) {
     if (posrectImage == nullptr) return false;
     SetMagentaKey(guiImage);
     SetMagentaKey(posrectImage);
-    for (int i = 0; i < terrainTileCount; ++i) {
-        terrainTiles[i] = LoadArtworkPicture(dir, TerrainFile(i), error);
-        if (terrainTiles[i] == nullptr) return false;
-        SetMagentaKey(terrainTiles[i]);
-    }
-    return true;
+    return LoadTerrainTiles(dir, terrainTiles, error);
 }
 
 void LoadPlayerColours(const char* dir) { ReadPlayerColours(dir, playerColours); }
-
-void ReadPlayerColours(const char* dir, int colours[playerColourCount][3]) {
-    // Once a read fails (missing file, too few numbers, a word) the stream
-    // stays failed, so every later entry keeps its value: black at start.
-    std::ifstream in(ArtworkPath(dir, playerColoursFile));
-    for (int player = 0; player < playerColourCount; ++player) {
-        for (int component = 0; component < 3; ++component) {
-            int value;
-            if (in >> value) {
-                colours[player][component] = value;
-            }
-        }
-    }
-}
 
 Font* LoadEditorFont(const char* dir, std::string& error) {
     std::string reason;
@@ -128,11 +80,7 @@ Font* LoadEditorFont(const char* dir, std::string& error) {
 }
 
 void FreeArtwork() {
-    ReleaseMarkers();
-    for (SDL_Surface*& tile : terrainTiles) {
-        if (tile != nullptr) SDL_FreeSurface(tile);
-        tile = nullptr;
-    }
+    FreeTerrainTiles(terrainTiles, markerCache);
     if (guiImage != nullptr) SDL_FreeSurface(guiImage);
     guiImage = nullptr;
     if (posrectImage != nullptr) SDL_FreeSurface(posrectImage);
@@ -141,26 +89,4 @@ void FreeArtwork() {
     uiFont = nullptr;
 }
 
-std::vector<std::string> ArtworkFileNames() {
-    std::vector<std::string> names = {introFile, guiFile, posrectFile};
-    for (int i = 0; i < terrainTileCount; ++i) names.push_back(TerrainFile(i));
-    names.push_back(playerColoursFile);
-    for (const char* file : {fontIniFile, fontRawFile, fontDatFile}) names.push_back(std::string(fontFolder) + "/" + file);
-    return names;
-}
-
-bool IsEditorArtwork(const char* name) {
-    const std::vector<std::string> artwork = ArtworkFileNames();
-    for (const std::string& file : artwork) {
-        if (file == name) return true;
-    }
-    // Another name for the same file: a link, as in a folder whose artwork
-    // is linked to an installed copy.
-    struct stat target;
-    if (stat(name, &target) != 0) return false;
-    for (const std::string& file : artwork) {
-        struct stat own;
-        if (stat(file.c_str(), &own) == 0 && own.st_dev == target.st_dev && own.st_ino == target.st_ino) return true;
-    }
-    return false;
-}
+bool IsEditorArtwork(const char* name) { return IsArtworkFile(name, "."); }

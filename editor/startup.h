@@ -4,7 +4,6 @@
 #include <SDL.h>
 
 #include <string>
-#include <vector>
 
 #include "editor/editor_state.h"
 #include "gfx/font.h"
@@ -22,17 +21,12 @@ void FillBrushNames();
 // <reason>", the file named within the folder) when one cannot be loaded.
 bool LoadArtwork(const char* dir, std::string& error);
 // The player colours from `dir`/PColors.txt into playerColours; what cannot
-// be read stays black.
+// be read stays as it was (black at start).
 void LoadPlayerColours(const char* dir);
-// The same into any table: red, green, blue per player id, 0 .. 31; entries
-// that cannot be read keep their value.
-void ReadPlayerColours(const char* dir, int colours[playerColourCount][3]);
 // The font from `dir`/font; null with the line to show when it cannot be loaded.
 Font* LoadEditorFont(const char* dir, std::string& error);
 // Releases the tiles, the GUI pictures, the recoloured markers and the font.
 void FreeArtwork();
-// Every file the editor reads at start, named within its artwork folder.
-std::vector<std::string> ArtworkFileNames();
 // Whether `name`, in the working directory, names a file the editor reads at
 // start, or leads (through links) to the same file as one of them.
 bool IsEditorArtwork(const char* name);

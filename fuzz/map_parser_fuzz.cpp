@@ -9,27 +9,24 @@
 #include "map/map_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    ParsedMap parsed;
+    SizedMap parsed;
     std::string error;
     if (!ParseMapText(reinterpret_cast<const char*>(data), size, parsed, error)) {
         if (error.empty() || error.find('\n') != std::string::npos) std::abort();
         return 0;
     }
-    if (!IsValidMapSize(parsed.width, parsed.height) ||
-        parsed.cells.size() != size_t(parsed.width) * parsed.height / 2) {
-        std::abort();
-    }
+    if (!HoldsAllCells(parsed)) std::abort();
     std::string text;
-    FormatMapText(MapOf(parsed), GridOf(parsed), text);
-    ParsedMap again;
-    if (!ParseMapText(text.data(), text.size(), again, error) || again.width != parsed.width ||
-        again.height != parsed.height || again.players != parsed.players ||
-        again.landingSiteCount != parsed.landingSiteCount) {
+    FormatMapText(parsed.map, parsed.grid, text);
+    SizedMap again;
+    if (!ParseMapText(text.data(), text.size(), again, error) || again.grid.width != parsed.grid.width ||
+        again.grid.height != parsed.grid.height || again.map.playerCount != parsed.map.playerCount ||
+        again.map.landingSiteCount != parsed.map.landingSiteCount) {
         std::abort();
     }
-    for (size_t i = 0; i < parsed.cells.size(); ++i) {
-        const Cell& a = parsed.cells[i];
-        const Cell& b = again.cells[i];
+    for (size_t i = 0; i < parsed.map.cells.size(); ++i) {
+        const Cell& a = parsed.map.cells[i];
+        const Cell& b = again.map.cells[i];
         if (a.height != b.height || a.owner != b.owner || a.landingSite != b.landingSite) {
             std::abort();
         }

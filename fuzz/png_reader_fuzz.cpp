@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "maptool/png_read.h"
+#include "pictures/png_read.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The reader takes a file name: the bytes go to an in-memory file.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "artwork/artwork_files.h"
 #include "gfx/surface.h"
 
 namespace {
@@ -148,13 +149,6 @@ void FreeFont(Font* font) {
     delete[] font->pixelBuffer;
     SDL_FreeSurface(font->sheet);
     delete font;
-}
-
-void BlitRegion(SDL_Surface* dst, SDL_Surface* src, int x, int y, int w, int h, int srcX,
-                int srcY) {
-    SDL_Rect from = MakeRect(srcX, srcY, w, h);
-    SDL_Rect to = MakeRect(x, y, 0, 0);
-    SDL_BlitSurface(src, &from, dst, &to);
 }
 
 void PrintText(SDL_Surface* dst, Font* font, int x, int y, const char* format, ...) {

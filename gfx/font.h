@@ -15,11 +15,6 @@ struct Font {
     uint8_t* pixelBuffer;    // S x S x 4 RGBA bytes the sheet was built from
 };
 
-// The font's files in its folder: the sheet size, the coverage, the advances.
-constexpr const char* fontIniFile = "font.ini";
-constexpr const char* fontRawFile = "font.raw";
-constexpr const char* fontDatFile = "font.dat";
-
 // Loads "font.ini", "font.raw" and "font.dat" from `dir`. Returns null when
 // the font cannot be built; `error`, when given, then names the file and why.
 Font* LoadFont(const char* dir, float red, float green, float blue, float alpha,
@@ -32,5 +27,3 @@ void PrintText(SDL_Surface* dst, Font* font, int x, int y, const char* format, .
 int TextWidth(Font* font, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Draws text (not a format) centred on x = 400.
 void PrintCentred(SDL_Surface* dst, Font* font, int y, const char* text);
-// Blits the w x h part of src at (srcX, srcY) onto dst at (x, y).
-void BlitRegion(SDL_Surface* dst, SDL_Surface* src, int x, int y, int w, int h, int srcX, int srcY);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "artwork/colours.h"
 #include "gfx/surface.h"
 
 namespace {
@@ -74,7 +75,7 @@ SDL_Surface* ReplaceColour(SDL_Surface* src, Uint32 colour) {
     if (!copy) return nullptr;
     LockIfNeeded(src);
     LockIfNeeded(copy);
-    const Uint32 marker = SDL_MapRGB(src->format, markerRed, markerGreen, markerBlue);
+    const Uint32 marker = SDL_MapRGB(src->format, markerColour.r, markerColour.g, markerColour.b);
     for (int x = 0; x < src->w; ++x) {
         for (int y = 0; y < src->h; ++y) {
             if (ReadPixel(src, x, y) == marker) WritePixel(copy, x, y, colour);

@@ -3,9 +3,6 @@
 
 #include <SDL.h>
 
-// The colour that artwork paints where a player's colour belongs.
-constexpr Uint8 markerRed = 255, markerGreen = 200, markerBlue = 120;
-
 // No bounds check, no locking: the caller locks when SDL_MUSTLOCK holds.
 // Unsupported pixel sizes read 0 and write nothing.
 Uint32 ReadPixel(SDL_Surface* s, int x, int y);

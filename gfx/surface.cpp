@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "artwork/colours.h"
+
 SDL_Surface* screen = nullptr;
 
 namespace {
@@ -53,6 +55,11 @@ bool StartVideo(int width, int height, int depth, Uint32 flags, std::string& err
     return true;
 }
 
+void StopVideo() {
+    screen = nullptr;
+    SDL_Quit();
+}
+
 SDL_Rect MakeRect(int x, int y, int w, int h) {
     SDL_Rect r;
     // Conversions to the narrower field types keep the low 16 bits.
@@ -73,7 +80,7 @@ SDL_Surface* LoadPicture(const char* fileName) {
 
 void SetMagentaKey(SDL_Surface* s) {
     // No SDL_RLEACCEL: surfaces with a magenta key are also read pixel by pixel.
-    SDL_SetColorKey(s, SDL_SRCCOLORKEY, SDL_MapRGB(s->format, 255, 0, 255));
+    SDL_SetColorKey(s, SDL_SRCCOLORKEY, SDL_MapRGB(s->format, keyColour.r, keyColour.g, keyColour.b));
 }
 
 void ClearSurface(SDL_Surface* s) {
@@ -92,9 +99,13 @@ void BlitOnto(SDL_Surface* dst, SDL_Surface* src, int x, int y) {
 }
 
 void BlitPart(SDL_Surface* src, int x, int y, int w, int h, int srcX, int srcY) {
+    BlitRegion(screen, src, x, y, w, h, srcX, srcY);
+}
+
+void BlitRegion(SDL_Surface* dst, SDL_Surface* src, int x, int y, int w, int h, int srcX, int srcY) {
     SDL_Rect from = MakeRect(srcX, srcY, w, h);
-    SDL_Rect dst = MakeRect(x, y, 0, 0);
-    SDL_BlitSurface(src, &from, screen, &dst);
+    SDL_Rect to = MakeRect(x, y, 0, 0);
+    SDL_BlitSurface(src, &from, dst, &to);
 }
 
 void LockScreen() {

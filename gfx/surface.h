@@ -15,11 +15,15 @@ extern SDL_Surface* screen;
 // (caca, aalib: SDL's fallback where no display is) counts as a failed mode.
 bool StartVideo(int width, int height, int depth, Uint32 flags, std::string& error);
 
+// Shuts SDL down again after StartVideo; `screen` is then null.
+void StopVideo();
+
 // Each value keeps its low 16 bits (x, y signed; w, h unsigned).
 SDL_Rect MakeRect(int x, int y, int w, int h);
 // The picture in the display format, or null when loading or converting fails.
 SDL_Surface* LoadPicture(const char* fileName);
-// Makes magenta (255, 0, 255) transparent in every later blit of s.
+// Makes the artwork's key colour, magenta (255, 0, 255), transparent in every
+// later blit of s.
 void SetMagentaKey(SDL_Surface* s);
 // Both clears write pixel value 0.
 void ClearSurface(SDL_Surface* s);
@@ -30,6 +34,8 @@ void BlitAt(SDL_Surface* src, int x, int y);
 void BlitOnto(SDL_Surface* dst, SDL_Surface* src, int x, int y);
 // Blits the w x h part of src at (srcX, srcY) onto the screen at (x, y).
 void BlitPart(SDL_Surface* src, int x, int y, int w, int h, int srcX, int srcY);
+// The same onto any surface.
+void BlitRegion(SDL_Surface* dst, SDL_Surface* src, int x, int y, int w, int h, int srcX, int srcY);
 // Bracket direct pixel access to the screen; no-ops when it needs no lock.
 void LockScreen();
 void UnlockScreen();

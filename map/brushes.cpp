@@ -12,10 +12,7 @@ namespace {
 template <bool raise>
 void SmoothSlopes(Map& map, GridSize grid) {
     // Sizes the model cannot hold are never smoothed; nobody makes them.
-    if (!IsValidMapSize(grid.width, grid.height) ||
-        map.cells.size() != size_t(grid.width) * (grid.height / 2)) {
-        return;
-    }
+    if (!HoldsAllCells(map, grid)) return;
     Cell* cells = map.cells.data();
     const int w = grid.width;
     const int pairs = grid.height / 2;

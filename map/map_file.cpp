@@ -85,51 +85,55 @@ Read ReadNumber(Source& in, long& line, uint32_t& value, bool& nonZero, int& dig
     return Read::Number;
 }
 
+// Reads the header "width height players" into `out`, its size checked.
 template <class Source>
-bool ParseMap(Source& in, ParsedMap& out, std::string& error) {
+bool ParseHeader(Source& in, long& line, SizedMap& out, std::string& error) {
     char message[160];
-    long line = 1;
     uint32_t header[3];
     bool nonZero = false;
     int digits = 0;
     static const char* const headerNames[3] = {"width", "height", "number of players"};
     for (int i = 0; i < 3; ++i) {
-        Read r = ReadNumber(in, line, header[i], nonZero, digits);
-        if (r == Read::End) {
-            std::snprintf(message, sizeof message, "line %ld: the file ends before the %s",
+        const Read r = ReadNumber(in, line, header[i], nonZero, digits);
+        if (r != Read::Number) {
+            std::snprintf(message, sizeof message,
+                          r == Read::End ? "line %ld: the file ends before the %s" : "line %ld: the %s is not a number",
                           line, headerNames[i]);
             error = message;
             return false;
         }
-        if (r == Read::NotNumber) {
-            std::snprintf(message, sizeof message, "line %ld: the %s is not a number", line,
-                          headerNames[i]);
-            error = message;
-            return false;
-        }
     }
-    out.width = static_cast<uint16_t>(header[0]);
-    out.height = static_cast<uint16_t>(header[1]);
-    out.players = static_cast<uint8_t>(static_cast<uint16_t>(header[2]));
-    out.landingSiteCount = 0;
-    out.oddLandingValues.clear();
-    if (!IsValidMapSize(out.width, out.height)) {
+    out.grid = GridSize{static_cast<uint16_t>(header[0]), static_cast<uint16_t>(header[1])};
+    out.map.playerCount = static_cast<uint8_t>(static_cast<uint16_t>(header[2]));
+    out.map.landingSiteCount = 0;
+    if (!IsValidMapSize(out.grid.width, out.grid.height)) {
         std::snprintf(message, sizeof message,
                       "line %ld: map size %u x %u is not even, non-zero and at most 65535 cells",
-                      line, unsigned(out.width), unsigned(out.height));
+                      line, unsigned(out.grid.width), unsigned(out.grid.height));
         error = message;
         return false;
     }
-    const size_t count = size_t(out.width) * out.height / 2;
-    out.cells.clear();
-    out.cells.reserve(count);
+    return true;
+}
+
+template <class Source>
+bool ParseMap(Source& in, SizedMap& out, std::vector<OddLandingValue>* odd, std::string& error) {
+    long line = 1;
+    if (odd != nullptr) odd->clear();
+    if (!ParseHeader(in, line, out, error)) return false;
+    Map& map = out.map;
+    const size_t count = size_t(out.grid.width) * out.grid.height / 2;
+    map.cells.clear();
+    map.cells.reserve(count);
     static const char* const fieldNames[3] = {"height", "owner", "landing site"};
     for (size_t i = 0; i < count; ++i) {
         uint32_t field[3];
-        bool landing = false;
+        bool nonZero = false;
+        int digits = 0;
         for (int f = 0; f < 3; ++f) {
-            Read r = ReadNumber(in, line, field[f], nonZero, digits);
+            const Read r = ReadNumber(in, line, field[f], nonZero, digits);
             if (r != Read::Number) {
+                char message[160];
                 std::snprintf(message, sizeof message,
                               r == Read::End
                                   ? "line %ld: the file ends before the %s of cell %zu of %zu"
@@ -138,18 +142,15 @@ bool ParseMap(Source& in, ParsedMap& out, std::string& error) {
                 error = message;
                 return false;
             }
-            if (f == 2) {
-                landing = nonZero;
-                // Any non-zero value loads as a landing site; anything but 1 is noted for check.
-                if (nonZero && !(digits == 1 && field[2] == 1)) {
-                    out.oddLandingValues.push_back(
-                        OddLandingValue{i, line, digits <= 9, static_cast<int32_t>(field[2])});
-                }
-            }
         }
-        out.cells.emplace_back(static_cast<int16_t>(static_cast<uint16_t>(field[0])),
+        // Any non-zero value loads as a landing site; anything but 1 is noted for check.
+        const bool landing = nonZero;
+        if (odd != nullptr && nonZero && !(digits == 1 && field[2] == 1)) {
+            odd->push_back(OddLandingValue{i, line, digits <= 9, static_cast<int32_t>(field[2])});
+        }
+        map.cells.emplace_back(static_cast<int16_t>(static_cast<uint16_t>(field[0])),
                                static_cast<int16_t>(static_cast<uint16_t>(field[1])), landing);
-        if (landing) ++out.landingSiteCount;  // uint8: counts modulo 256
+        if (landing) ++map.landingSiteCount;  // uint8: counts modulo 256
     }
     return true;
 }
@@ -162,9 +163,10 @@ void AppendNumber(std::string& out, int value) {
 
 }  // namespace
 
-bool ParseMapText(const char* data, size_t size, ParsedMap& out, std::string& error) {
+bool ParseMapText(const char* data, size_t size, SizedMap& out, std::string& error,
+                  std::vector<OddLandingValue>* odd) {
     MemorySource in{data, data + size};
-    return ParseMap(in, out, error);
+    return ParseMap(in, out, odd, error);
 }
 
 void FormatMapText(const Map& map, GridSize grid, std::string& out) {
@@ -185,7 +187,8 @@ void FormatMapText(const Map& map, GridSize grid, std::string& out) {
     }
 }
 
-bool ReadMapFile(const char* fileName, FileKinds kinds, ParsedMap& out, std::string& error) {
+bool ReadMapFile(const char* fileName, FileKinds kinds, SizedMap& out, std::string& error,
+                 std::vector<OddLandingValue>* odd) {
     FILE* file = OpenForReading(fileName, kinds, error);
     if (file == nullptr) return false;
     std::string parseError;
@@ -193,7 +196,7 @@ bool ReadMapFile(const char* fileName, FileKinds kinds, ParsedMap& out, std::str
     int readErrno;
     {
         FileSource in(file);
-        ok = ParseMap(in, out, parseError);
+        ok = ParseMap(in, out, odd, parseError);
         readErrno = in.readErrno;
     }
     std::fclose(file);  // only read from: nothing to lose here
@@ -204,21 +207,11 @@ bool ReadMapFile(const char* fileName, FileKinds kinds, ParsedMap& out, std::str
     return true;
 }
 
-Map MapOf(ParsedMap parsed) {
-    Map map;
-    map.playerCount = parsed.players;
-    map.landingSiteCount = parsed.landingSiteCount;
-    map.cells = std::move(parsed.cells);
-    return map;
-}
-
-GridSize GridOf(const ParsedMap& parsed) { return GridSize{parsed.width, parsed.height}; }
-
 bool LoadMap(Map& map, const char* fileName, std::string& error) {
-    ParsedMap parsed;
-    if (!ReadMapFile(fileName, FileKinds::RegularOnly, parsed, error)) return false;
-    NewMap(map, parsed.width, parsed.height, parsed.players);  // the current grid size
-    map = MapOf(std::move(parsed));
+    SizedMap loaded;
+    if (!ReadMapFile(fileName, FileKinds::RegularOnly, loaded, error)) return false;
+    NewMap(map, loaded.grid.width, loaded.grid.height, loaded.map.playerCount);  // the current grid size
+    map = std::move(loaded.map);
     return true;
 }
 
@@ -227,7 +220,7 @@ bool WriteMapFile(const Map& map, GridSize grid, const char* fileName, std::stri
         error = "No file name given";
         return false;
     }
-    if (!IsValidMapSize(grid.width, grid.height) || map.cells.size() != size_t(grid.width) * grid.height / 2) {
+    if (!HoldsAllCells(map, grid)) {
         error = "The map's size cannot be written";
         return false;
     }

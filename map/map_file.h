@@ -28,27 +28,17 @@ struct OddLandingValue {
     int32_t value;
 };
 
-// A map file's content, read but not yet put in place.
-struct ParsedMap {
-    uint16_t width = 0;
-    uint16_t height = 0;
-    uint8_t players = 0;
-    uint8_t landingSiteCount = 0;  // landing sites read, modulo 256
-    std::vector<Cell> cells;       // width * height / 2 cells
-    std::vector<OddLandingValue> oddLandingValues;  // in cell order
-};
-
 // Reads and parses a whole map file by the rules LoadMap uses, without
-// touching the current map; false with the reason LoadMap would give.
-bool ReadMapFile(const char* fileName, FileKinds kinds, ParsedMap& out, std::string& error);
-// The map a parsed file describes, its size being GridOf(parsed). Pass the
-// parsed map with std::move to take its cells instead of copying them.
-Map MapOf(ParsedMap parsed);
-GridSize GridOf(const ParsedMap& parsed);
+// touching the current map; false with the reason LoadMap would give. The
+// landing-site values other than 0 and 1 go to `odd`, when given, in cell
+// order.
+bool ReadMapFile(const char* fileName, FileKinds kinds, SizedMap& out, std::string& error,
+                 std::vector<OddLandingValue>* odd = nullptr);
 // Reads a map file's text from memory by exactly the rules LoadMap uses.
 // On failure returns false with the reason (naming the line and the cell)
 // in `error`; `out` is then left half filled.
-bool ParseMapText(const char* data, size_t size, ParsedMap& out, std::string& error);
+bool ParseMapText(const char* data, size_t size, SizedMap& out, std::string& error,
+                  std::vector<OddLandingValue>* odd = nullptr);
 // Appends the file text of `map` to `out`, byte for byte what SaveMap
 // writes. Needs a map of a valid size.
 void FormatMapText(const Map& map, GridSize grid, std::string& out);

@@ -17,6 +17,10 @@ bool IsValidMapSize(long width, long height) {
     return width / 2 <= maxCellCount / height;
 }
 
+bool HoldsAllCells(const Map& map, GridSize grid) {
+    return IsValidMapSize(grid.width, grid.height) && map.cells.size() == size_t(grid.width) * (grid.height / 2);
+}
+
 void NewMap(Map& map, int width, int height, int players) {
     mapWidth = static_cast<uint16_t>(width);
     mapHeight = static_cast<uint16_t>(height);

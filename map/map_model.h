@@ -2,8 +2,10 @@
 // round horizontally. Only positions with x + y even hold a cell.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 // A grid position. Signed: the view uses columns left of 0, the border row
@@ -19,6 +21,10 @@ constexpr CellPos noCell{-1, -1};
 // The nine levels the editor makes; a loaded file may hold other heights.
 constexpr int16_t lowestHeight = -3;
 constexpr int16_t highestHeight = 5;
+
+// The level a height shows as, counted from the lowest (0 .. 8): heights
+// beyond the nine levels count as the nearest.
+inline int LevelIndex(int height) { return std::clamp<int>(height, lowestHeight, highestHeight) - lowestHeight; }
 
 struct Cell {
     int16_t height = 0;      // terrain level, lowestHeight .. highestHeight when made by the editor
@@ -51,10 +57,26 @@ GridSize CurrentGrid();
 // The most cells a map may hold: a cell index is 16 bits wide.
 constexpr long maxCellCount = 65535;
 
+// The most players a map is made for: the editor's N, the tool's commands
+// and the player colour table all stop here.
+constexpr int maxPlayerCount = 32;
+
 // Whether a map of this size can be held: even, non-zero width and height
 // and at most maxCellCount cells. Everything that creates a map from outside
 // input (typed numbers, file headers) asks this first.
 bool IsValidMapSize(long width, long height);
+
+// A map that carries its own grid size: what the tool's commands, the
+// generator and the pictures work on (the editor's map has the current size).
+struct SizedMap {
+    GridSize grid{0, 0};
+    Map map;
+};
+
+// A valid size and exactly width * height / 2 cells: what a map read from a
+// file always has and every whole-map computation needs.
+bool HoldsAllCells(const Map& map, GridSize grid);
+inline bool HoldsAllCells(const SizedMap& sized) { return HoldsAllCells(sized.map, sized.grid); }
 
 // Constructs `map` (from an empty cell array) as a cleared map of that size.
 // Width and height keep their low 16 bits, players its low 8 bits.
@@ -103,6 +125,17 @@ inline int WrapColumn(int x, int width) {
 }
 // On the current map; 0 while there is none.
 int WrapColumn(int x);
+
+// The fewest steps from one position to another through any cells: half
+// the horizontal offset (round the wrap, whichever way is shorter) plus the
+// vertical offset.
+inline long StepDistance(GridSize grid, GridPoint a, GridPoint b) {
+    const long across = std::labs(long(a.x) - b.x);
+    return (std::min(across, long(grid.width) - across) + std::labs(long(a.y) - b.y)) / 2;
+}
+inline long StepDistance(GridSize grid, size_t a, size_t b) {
+    return StepDistance(grid, CellPoint(grid, a), CellPoint(grid, b));
+}
 
 // The cells one step away from the cell at (x, y): the eight directions of
 // NeighbourPos, the column wrapped round, rows cut off at the top and bottom.

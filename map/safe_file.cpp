@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-struct SafeFile {
+struct SafeFileState {
     FILE* stream = nullptr;
     std::string target;  // the file the name resolves to, links followed
     std::string temp;
@@ -92,7 +92,7 @@ bool ResolveTarget(const char* name, std::string& resolved, bool& exists, struct
     }
 }
 
-void Release(SafeFile* file) {
+void Release(SafeFileState* file) {
     if (file->stream != nullptr) std::fclose(file->stream);
     if (!file->temp.empty()) unlink(file->temp.c_str());
     ForgetPending(file->slot);
@@ -113,42 +113,45 @@ std::string Reason(const char* what, int errorNumber) {
     return std::string(what) + ": " + std::strerror(errorNumber);
 }
 
-SafeFile* BeginSafeFile(const char* target, std::string& error) {
+void AbandonSafeFile::operator()(SafeFileState* state) const { Release(state); }
+
+SafeFile BeginSafeFile(const char* target, std::string& error) {
     if (target == nullptr || *target == '\0') {
         error = "No file name given";
-        return nullptr;
+        return {};
     }
     std::string resolved;
     bool exists = false;
     struct stat info;
-    if (!ResolveTarget(target, resolved, exists, info, error)) return nullptr;
+    if (!ResolveTarget(target, resolved, exists, info, error)) return {};
     if (exists) {
         // Nothing can be put in place of a folder, and a pipe or a device is
         // not a file to replace: say so before anything is written.
         if (S_ISDIR(info.st_mode)) {
             error = Reason("Cannot replace the file", EISDIR);
-            return nullptr;
+            return {};
         }
         if (!S_ISREG(info.st_mode)) {
             error = "Cannot replace the file: not a regular file";
-            return nullptr;
+            return {};
         }
         // The rename would replace a write-protected file whenever the
         // folder is writable; a direct write would be refused.
         if (faccessat(AT_FDCWD, resolved.c_str(), W_OK, AT_EACCESS) != 0) {
             error = Reason("Cannot write the file", errno);
-            return nullptr;
+            return {};
         }
     }
 
-    auto* file = new SafeFile;
+    SafeFile handle;
+    handle.state.reset(new SafeFileState);
+    SafeFileState* file = handle.state.get();
     file->target = resolved;
     std::string pattern = FolderOf(resolved) + "/.mapeditor-XXXXXX";
     const int fd = mkstemp(pattern.data());
     if (fd < 0) {
         error = Reason("Cannot create the file", errno);
-        Release(file);
-        return nullptr;
+        return {};
     }
     file->temp = pattern;
     file->slot = RememberPending(file->temp);
@@ -170,15 +173,21 @@ SafeFile* BeginSafeFile(const char* target, std::string& error) {
     if (file->stream == nullptr) {
         error = Reason("Cannot create the file", errno);
         close(fd);
-        Release(file);
-        return nullptr;
+        return {};
     }
-    return file;
+    return handle;
 }
 
-FILE* SafeFileStream(SafeFile* file) { return file->stream; }
+FILE* SafeFile::Stream() const { return state ? state->stream : nullptr; }
 
-bool CommitSafeFile(SafeFile* file, std::string& error) {
+bool SafeFile::Commit(std::string& error) {
+    if (!state) {
+        error = "Cannot write the file: nothing was started";
+        return false;
+    }
+    // Whatever happens below, the handle is spent: its state goes with it.
+    std::unique_ptr<SafeFileState, AbandonSafeFile> owned = std::move(state);
+    SafeFileState* file = owned.get();
     int failure = 0;
     errno = 0;
     if (std::fflush(file->stream) != 0 || std::ferror(file->stream)) failure = errno ? errno : EIO;
@@ -189,40 +198,51 @@ bool CommitSafeFile(SafeFile* file, std::string& error) {
     if (closed != 0 && failure == 0) failure = errno ? errno : EIO;
     if (failure != 0) {
         error = Reason("Cannot write the file", failure);
-        Release(file);
         return false;
     }
     if (std::rename(file->temp.c_str(), file->target.c_str()) != 0) {
         error = Reason("Cannot replace the file", errno);
-        Release(file);
         return false;
     }
     file->temp.clear();  // now the target: keep it
     SyncFolder(FolderOf(file->target));
-    Release(file);
     return true;
 }
 
-void AbandonSafeFile(SafeFile* file) { Release(file); }
-
 bool WriteFileSafely(const char* target, const std::string& content, std::string& error) {
-    SafeFile* file = BeginSafeFile(target, error);
-    if (file == nullptr) return false;
+    SafeFile file = BeginSafeFile(target, error);
+    if (!file) return false;
     errno = 0;
-    if (std::fwrite(content.data(), 1, content.size(), SafeFileStream(file)) != content.size()) {
+    if (std::fwrite(content.data(), 1, content.size(), file.Stream()) != content.size()) {
         error = Reason("Cannot write the file", errno ? errno : EIO);
-        AbandonSafeFile(file);
         return false;
     }
-    return CommitSafeFile(file, error);
+    return file.Commit(error);
 }
+
+namespace {
+
+// A signal ignored when the program started (nohup, a background job, a
+// caller that wants EFBIG instead of SIGXFSZ) stays ignored.
+void HandleUnlessIgnored(int signalNumber, const struct sigaction& action) {
+    struct sigaction current;
+    if (sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) return;
+    sigaction(signalNumber, &action, nullptr);
+}
+
+}  // namespace
 
 void RemoveTemporaryFilesOnSignals() {
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
     action.sa_handler = RemovePendingAndExit;
     sigemptyset(&action.sa_mask);
-    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) sigaction(signalNumber, &action, nullptr);
+    // Faults of the program itself (SEGV, BUS, ILL, FPE, ABRT, TRAP) are
+    // left alone: a debugger or sanitizer has more to say about them.
+    for (int signalNumber : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ,
+                             SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSYS, SIGSTKFLT})
+        HandleUnlessIgnored(signalNumber, action);
+    for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) HandleUnlessIgnored(signalNumber, action);
 }
 
 FILE* OpenForReading(const char* name, FileKinds kinds, std::string& error) {

@@ -8,28 +8,39 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 // "<what>: <the system's text for errorNumber>".
 std::string Reason(const char* what, int errorNumber);
 
-struct SafeFile;
+struct SafeFileState;
+struct AbandonSafeFile {
+    void operator()(SafeFileState* state) const;
+};
 
-// Starts replacing (or creating) `target`; null with the reason when that
-// cannot be done.
-SafeFile* BeginSafeFile(const char* target, std::string& error);
-// The stream the new content goes to.
-FILE* SafeFileStream(SafeFile* file);
-// Puts the written content in place of the target; false with the reason,
-// the target then untouched. Frees `file` either way.
-bool CommitSafeFile(SafeFile* file, std::string& error);
-// Drops the new content; the target is untouched. Frees `file`.
-void AbandonSafeFile(SafeFile* file);
+// A replacement of one file under way. The new content goes to Stream();
+// Commit() puts it in place of the target. A handle dropped without a
+// commit removes what was written and leaves the target as it was.
+struct SafeFile {
+    std::unique_ptr<SafeFileState, AbandonSafeFile> state;
+
+    explicit operator bool() const { return state != nullptr; }
+    FILE* Stream() const;
+    // False with the reason, the target then untouched. The handle is
+    // empty afterwards either way.
+    bool Commit(std::string& error);
+};
+
+// Starts replacing (or creating) `target`; an empty handle with the reason
+// when that cannot be done.
+SafeFile BeginSafeFile(const char* target, std::string& error);
 // All of `content` in place of `target`.
 bool WriteFileSafely(const char* target, const std::string& content, std::string& error);
 
-// Makes SIGINT, SIGTERM, SIGHUP and SIGQUIT remove the temporary file of any
-// replacement under way and end the process with status 128 + the signal.
+// Makes every signal whose default action ends the process (but the ones
+// that report a fault of the program itself) remove the temporary file of
+// any replacement under way and end it with status 128 + the signal.
 void RemoveTemporaryFilesOnSignals();
 
 enum class FileKinds {

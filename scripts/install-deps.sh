@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   libfreetype-dev libpng-dev fonts-dejavu-core
   clang libclang-rt-14-dev
-  xvfb xdotool imagemagick python3
+  xvfb xdotool imagemagick python3 tiled
   desktop-file-utils appstream groff-base man-db dpkg-dev file lintian
 )
 

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
-BUILD_TARGETS="mapeditor artwork" ./scripts/build.sh build
+BUILD_TARGETS="mapeditor assets" ./scripts/build.sh build
 mkdir -p workspace
 cp -r build/assets/. workspace/
 rm -f workspace/.stamp

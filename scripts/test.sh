@@ -4,7 +4,7 @@
 # artwork and end-to-end tests under a private Xvfb, the installed tree, the
 # Debian package and the documents' command blocks), the unit tests again
 # under AddressSanitizer + UndefinedBehaviorSanitizer, and a bounded run of
-# the map and PNG readers' fuzzers.
+# the map, PNG and Tiled map readers' fuzzers.
 #
 # A failing stage does not stop the rest, so one failure hides no other
 # result; the tests of a build that failed are not run. The summary at the

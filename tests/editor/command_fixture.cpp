@@ -1,8 +1,8 @@
-#include "command_fixture.h"
-#include "headless_screen.h"
+#include "tests/editor/command_fixture.h"
+#include "tests/editor/headless_screen.h"
 
+#include "drawing/screen_layout.h"
 #include "editor/main_loop.h"
-#include "editor/screen_layout.h"
 #include "gfx/font.h"
 #include "gfx/pixels.h"
 #include "gfx/surface.h"

@@ -9,15 +9,15 @@
 #include <sstream>
 #include <string>
 
-#include "command_fixture.h"
+#include "drawing/screen_layout.h"
 #include "editor/commands.h"
 #include "editor/editor_state.h"
 #include "editor/frame.h"
 #include "gfx/font.h"
 #include "gfx/pixels.h"
-#include "editor/screen_layout.h"
 #include "gfx/pixels.h"
 #include "map/map_file.h"
+#include "tests/editor/command_fixture.h"
 
 namespace {
 

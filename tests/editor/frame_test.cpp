@@ -7,10 +7,10 @@
 #include <fstream>
 #include <vector>
 
-#include "editor/map_drawing.h"
+#include "drawing/map_drawing.h"
 #include "editor/startup.h"
 #include "gfx/font.h"
-#include "view_fixture.h"
+#include "tests/editor/view_fixture.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -261,18 +261,26 @@ TEST_F(FrameTest, ViewportMarkerIsWholeOrSplitAtTheSeam) {
     EXPECT_EQ(Pixel(minimapX + 127, minimapY + 4), 0u);
 }
 
-TEST_F(FrameTest, MarkerStaysInsideTheMinimapOfALowMap) {
-    InitMap(map, 64, 20, 2);
-    CentreView(CellPos{0, 10});  // viewY = -4: the marker would reach above the panel
-    WrapViewOrigin();
-    FillScreen(Rgb{9, 9, 9});
-    DrawViewportMarker();
-    for (int x = 560; x < 800; ++x) {
-        EXPECT_EQ(Pixel(x, 399), Colour(Rgb{9, 9, 9})) << x;
-        EXPECT_EQ(Pixel(x, 420), Colour(Rgb{9, 9, 9})) << x;
+// The marker stands for the 24 view rows, also those a short map does not
+// have: on 30 x 22 its last two rows lie below the minimap's last row.
+TEST_F(FrameTest, MarkerOfAShortMapIsDrawnWhole) {
+    InitMap(map, 30, 22, 2);
+    viewY = 0;
+    for (int x : {2, -8}) {  // whole, and split at the seam
+        SCOPED_TRACE("viewX " + std::to_string(x));
+        viewX = x;
+        ClearSurface(screen);
+        DrawViewportMarker();
+        for (int v : {0, 21, 22, 23}) {
+            for (int u = 0; u < 48; ++u) {
+                // Marker column u stands for minimap column 2 * viewX + u, round the seam.
+                const int column = ((2 * x + u) % 60 + 60) % 60;
+                EXPECT_EQ(Pixel(minimapX + column, minimapY + v), MarkerPixel(u, v)) << u << "," << v;
+            }
+        }
+        EXPECT_EQ(Pixel(minimapX + (2 * x + 48 + 60) % 60, minimapY + 22), 0u) << "only the marker's columns";
+        EXPECT_EQ(Pixel(minimapX, minimapY + 24), 0u) << "nothing below the marker";
     }
-    EXPECT_EQ(Pixel(minimapX, minimapY), MarkerPixel(24, 4));
-    EXPECT_EQ(Pixel(minimapX + 104, minimapY + 19), MarkerPixel(0, 23));
 }
 
 TEST_F(FrameTest, LargeMapsGetAScaledMinimapInsideTheScreen) {
@@ -282,7 +290,7 @@ TEST_F(FrameTest, LargeMapsGetAScaledMinimapInsideTheScreen) {
     const Case cases[] = {{100, 200, 1}, {102, 64, 2}, {64, 202, 2}, {256, 256, 3}, {256, 510, 3}, {32766, 4, 328}};
     for (const Case& c : cases) {
         InitMap(map, c.width, c.height, 2);
-        EXPECT_EQ(MinimapScale(), c.scale) << c.width << "x" << c.height;
+        EXPECT_EQ(MinimapScale(CurrentGrid()), c.scale) << c.width << "x" << c.height;
     }
 
     // The largest map drawn unscaled fills the box to the screen's last pixel.

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "drawing/screen_layout.h"
 #include "editor/editor_state.h"
-#include "editor/screen_layout.h"
 #include "editor/startup.h"
 #include "map/map_model.h"
 

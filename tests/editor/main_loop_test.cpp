@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "command_fixture.h"
 #include "editor/editor_state.h"
 #include "editor/main_loop.h"
 #include "editor/startup.h"
+#include "tests/editor/command_fixture.h"
 
 namespace {
 

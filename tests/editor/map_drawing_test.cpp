@@ -1,7 +1,8 @@
-#include "editor/map_drawing.h"
+#include "drawing/map_drawing.h"
+#include "editor/map_view.h"
 
 #include "editor/pointer.h"
-#include "view_fixture.h"
+#include "tests/editor/view_fixture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
+#include "drawing/screen_layout.h"
 #include "editor/pointer.h"
-#include "editor/screen_layout.h"
 
-#include "view_fixture.h"
+#include "tests/editor/view_fixture.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "gfx/font.h"
 #include "gfx/pixels.h"
 #include "gfx/surface.h"
-#include "headless_screen.h"
+#include "tests/editor/headless_screen.h"
 
 namespace {
 

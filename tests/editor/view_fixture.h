@@ -9,14 +9,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "drawing/map_drawing.h"
 #include "editor/editor_state.h"
-#include "headless_screen.h"
 #include "editor/frame.h"
-#include "editor/map_drawing.h"
 #include "editor/view.h"
 #include "gfx/pixels.h"
 #include "gfx/surface.h"
 #include "map/map_model.h"
+#include "tests/editor/headless_screen.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ protected:
     }
 
     void TearDown() override {
-        ReleaseMarkers();
+        ReleaseMarkers(markerCache);
         for (SDL_Surface*& tile : terrainTiles) {
             SDL_FreeSurface(tile);
             tile = nullptr;

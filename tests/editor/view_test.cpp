@@ -1,4 +1,4 @@
-#include "view_fixture.h"
+#include "tests/editor/view_fixture.h"
 
 namespace {
 

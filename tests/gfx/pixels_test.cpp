@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "gfx_fixture.h"
+#include "tests/gfx/gfx_fixture.h"
 
 namespace {
 

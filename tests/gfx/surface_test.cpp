@@ -8,7 +8,7 @@
 #include <map>
 #include <optional>
 
-#include "gfx_fixture.h"
+#include "tests/gfx/gfx_fixture.h"
 
 namespace {
 

@@ -149,7 +149,7 @@ def check_moved_maptool(prefix, moved, work):
         # (what, arguments, status, text expected on standard error, done first)
         ("installed, no --assets", [tool, "render", "tiny.map", "a.png"], 0, "", None),
         ("installed, --assets overrides", [tool, "render", "tiny.map", "b.png", "--assets", empty], 3, empty, None),
-        ("build folder, no --assets", [os.path.join(BUILD, "maptool/maptool"), "render", "tiny.map", "c.png"], 0,
+        ("build folder, no --assets", [os.path.join(BUILD, "tool/maptool"), "render", "tiny.map", "c.png"], 0,
          "", None),
         # Without one of its tiles the moved installation cannot draw: the
         # artwork came from there, not from the build.

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/file_fixture.h"
 #include "map/map_file.h"
+#include "tests/file_fixture.h"
 
 namespace {
 
@@ -131,14 +131,14 @@ TEST(MapText, AcceptedLayouts) {
         {"extremes", "2 2 1 -32768 32767 1 65535 65536 0", "2 2 1\n-32768 32767 1\n-1 0 0\n", 1},
     };
     for (const Case& c : cases) {
-        ParsedMap parsed;
+        SizedMap parsed;
         std::string error;
         ASSERT_TRUE(ParseMapText(c.input.data(), c.input.size(), parsed, error)) << c.name << ": " << error;
         Map map;
-        InitMap(map, parsed.width, parsed.height, parsed.players);
-        map.cells = parsed.cells;
+        InitMap(map, parsed.grid.width, parsed.grid.height, parsed.map.playerCount);
+        map.cells = parsed.map.cells;
         EXPECT_EQ(Text(map), c.canonical) << c.name;
-        EXPECT_EQ(parsed.landingSiteCount, c.landingSites) << c.name;
+        EXPECT_EQ(parsed.map.landingSiteCount, c.landingSites) << c.name;
     }
 }
 
@@ -147,32 +147,33 @@ TEST(MapText, AcceptedLayouts) {
 TEST(MapText, NotesLandingValuesOtherThanZeroAndOne) {
     const std::string text =
         "4 4 1\n0 0 1\n0 0 2\n0 0 -1\n0 0 +01\n0 0 -0\n0 0 4294967297\n0 0 000000000123456789\n0 0 00\n";
-    ParsedMap parsed;
+    SizedMap parsed;
+    std::vector<OddLandingValue> odd;
     std::string error;
-    ASSERT_TRUE(ParseMapText(text.data(), text.size(), parsed, error)) << error;
-    EXPECT_EQ(parsed.landingSiteCount, 6);
+    ASSERT_TRUE(ParseMapText(text.data(), text.size(), parsed, error, &odd)) << error;
+    EXPECT_EQ(parsed.map.landingSiteCount, 6);
     struct Expected { size_t cell; long line; bool exact; int32_t value; };
     const Expected expected[] = {{1, 3, true, 2}, {2, 4, true, -1}, {5, 7, false, 0}, {6, 8, true, 123456789}};
-    ASSERT_EQ(parsed.oddLandingValues.size(), std::size(expected));
+    ASSERT_EQ(odd.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
-        const OddLandingValue& odd = parsed.oddLandingValues[i];
-        EXPECT_EQ(odd.cell, expected[i].cell) << i;
-        EXPECT_EQ(odd.line, expected[i].line) << i;
-        EXPECT_EQ(odd.exact, expected[i].exact) << i;
+        const OddLandingValue& value = odd[i];
+        EXPECT_EQ(value.cell, expected[i].cell) << i;
+        EXPECT_EQ(value.line, expected[i].line) << i;
+        EXPECT_EQ(value.exact, expected[i].exact) << i;
         if (expected[i].exact) {
-            EXPECT_EQ(odd.value, expected[i].value) << i;
+            EXPECT_EQ(value.value, expected[i].value) << i;
         }
-        EXPECT_TRUE(parsed.cells[odd.cell].landingSite) << i;
+        EXPECT_TRUE(parsed.map.cells[value.cell].landingSite) << i;
     }
 }
 
 TEST(MapText, LandingSiteCountWrapsAt256) {
     std::string text = "32 32 2\n";
     for (int i = 0; i < 512; ++i) text += i < 300 ? "1 1 1\n" : "0 0 0\n";
-    ParsedMap parsed;
+    SizedMap parsed;
     std::string error;
     ASSERT_TRUE(ParseMapText(text.data(), text.size(), parsed, error)) << error;
-    EXPECT_EQ(parsed.landingSiteCount, 300 - 256);
+    EXPECT_EQ(parsed.map.landingSiteCount, 300 - 256);
 }
 
 // Every rejected file, with a piece of the reason it must give. The map in

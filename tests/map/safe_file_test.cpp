@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/file_fixture.h"
 #include "map/safe_file.h"
+#include "tests/file_fixture.h"
 
 namespace {
 
@@ -151,8 +151,11 @@ TEST_F(SafeFileTest, AWriteProtectedFileIsRefusedEvenInAWritableFolder) {
     ExpectNoTemporary(Entries());
 }
 
+// Every signal whose default action ends the process, but the faults of the
+// program itself.
 TEST_F(SafeFileTest, AnInterruptedWriteLeavesTheOldFileAndNoTemporaryFile) {
-    for (int signalNumber : {SIGINT, SIGTERM}) {
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ,
+                             SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSYS, SIGRTMIN, SIGRTMAX}) {
         SCOPED_TRACE(strsignal(signalNumber));
         Write(Path("map.map"), "old");
         int ready[2];
@@ -162,10 +165,10 @@ TEST_F(SafeFileTest, AnInterruptedWriteLeavesTheOldFileAndNoTemporaryFile) {
         if (child == 0) {
             RemoveTemporaryFilesOnSignals();
             std::string error;
-            SafeFile* file = BeginSafeFile(Path("map.map").c_str(), error);
-            if (file == nullptr) _exit(2);
-            std::fputs("half of the new", SafeFileStream(file));
-            std::fflush(SafeFileStream(file));
+            SafeFile file = BeginSafeFile(Path("map.map").c_str(), error);
+            if (!file) _exit(2);
+            std::fputs("half of the new", file.Stream());
+            std::fflush(file.Stream());
             (void)!write(ready[1], "x", 1);
             for (;;) pause();
         }

@@ -1,0 +1,8 @@
+// printf-style text appended to a string, for the reports the analysis and
+// the tool put together.
+#pragma once
+
+#include <string>
+
+// Appends printf-style text to `out`, however long it comes out.
+void AppendFormatted(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));

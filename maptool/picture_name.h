@@ -1,9 +1,0 @@
-// The checks a picture's file name passes before anything is drawn.
-#pragma once
-
-#include <string>
-
-// False with a reason when `pictureName` does not end in ".png" (so a slip
-// of the keyboard cannot turn a map into a picture) or leads to the file
-// `mapName` names.
-bool IsFitPictureName(const std::string& mapName, const std::string& pictureName, std::string& error);

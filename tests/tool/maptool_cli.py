@@ -1,0 +1,623 @@
+"""Runs maptool as a user does: its command line, its reports, its checks and
+its pictures, including the largest maps the format allows.
+
+Usage: maptool_cli.py MAPTOOL ASSETS
+"""
+import contextlib
+import hashlib
+import json
+import os
+import random
+import resource
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from steps import Failure, check, run_tests  # noqa: E402
+
+TOOL = ""
+ASSETS = ""
+WORK = ""
+PEAK_LIMIT_KB = 256 * 1024
+
+
+class Run:
+    def __init__(self, code, out, err, seconds, peak_kb):
+        self.code, self.out, self.err = code, out, err
+        self.seconds, self.peak_kb = seconds, peak_kb
+
+    def __str__(self):
+        return f"exit {self.code}, stdout {self.out!r}, stderr {self.err!r}"
+
+
+def run(*args, file_size_limit=None):
+    """Runs maptool once in a fresh child; its own peak memory comes from wait4."""
+    def limit_writes():
+        # Past the limit a write fails with EFBIG, for root as well; ignoring
+        # SIGXFSZ lets the tool see the error instead of being killed.
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
+
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        start = time.monotonic()
+        child = subprocess.Popen([TOOL, *args], stdout=out, stderr=err, cwd=WORK,
+                                 preexec_fn=limit_writes if file_size_limit else None)
+        _, status, usage = os.wait4(child.pid, 0)
+        seconds = time.monotonic() - start
+        child.returncode = os.waitstatus_to_exitcode(status)
+        out.seek(0)
+        err.seek(0)
+        return Run(child.returncode, out.read().decode(), err.read().decode(), seconds, usage.ru_maxrss)
+
+
+def path(name):
+    return os.path.join(WORK, name)
+
+
+def write_text(name, text):
+    with open(path(name), "w") as f:
+        f.write(text)
+    return path(name)
+
+
+def write_map(name, width, height, players, cells):
+    """cells: (height, owner, landing site) in cell-index order."""
+    lines = [f"{width} {height} {players}"] + [f"{h} {o} {l}" for h, o, l in cells]
+    return write_text(name, "\n".join(lines) + "\n")
+
+
+def random_cells(count, seed):
+    rng = random.Random(seed)
+    return [(rng.randint(-3, 5), rng.randint(0, 8), int(rng.random() < 0.1)) for _ in range(count)]
+
+
+def position(index, width):
+    """A cell index's grid position: rows come in pairs, odd columns one row lower."""
+    x = index % width
+    return x, 2 * (index // width) + (x & 1)
+
+
+class Png:
+    def __init__(self, width, height, depth, colour, interlace, raw_length, digest):
+        self.width, self.height = width, height
+        self.depth, self.colour, self.interlace = depth, colour, interlace
+        self.raw_length, self.digest = raw_length, digest
+
+
+def read_png(file_name):
+    """Walks every chunk (checking the CRCs) and inflates the IDAT stream a
+    piece at a time, so that even a 300 MB picture costs little memory here."""
+    inflater = zlib.decompressobj()
+    raw_length = 0
+    digest = hashlib.sha1()
+    header = None
+    with open(file_name, "rb") as f:
+        check(f.read(8) == b"\x89PNG\r\n\x1a\n", f"{file_name}: no PNG signature")
+        while True:
+            head = f.read(8)
+            check(len(head) == 8, f"{file_name}: ends before IEND")
+            length, kind = struct.unpack(">I4s", head)
+            data = f.read(length)
+            crc = f.read(4)
+            check(len(data) == length and len(crc) == 4, f"{file_name}: chunk {kind} cut short")
+            check(zlib.crc32(kind + data) == int.from_bytes(crc, "big"), f"{file_name}: bad CRC in {kind}")
+            if kind == b"IHDR":
+                header = struct.unpack(">IIBBBBB", data)
+            elif kind == b"IDAT":
+                while data:
+                    piece = inflater.decompress(data, 1 << 22)
+                    raw_length += len(piece)
+                    digest.update(piece)
+                    data = inflater.unconsumed_tail
+            elif kind == b"IEND":
+                break
+        check(f.read() == b"", f"{file_name}: bytes after IEND")
+    check(header is not None, f"{file_name}: no IHDR")
+    check(inflater.eof and not inflater.unused_data, f"{file_name}: the image data stream is incomplete")
+    width, height, depth, colour, _, _, interlace = header
+    return Png(width, height, depth, colour, interlace, raw_length, digest.hexdigest())
+
+
+def check_picture(file_name, width, height):
+    """A complete 8-bit RGB picture of that size: every row is a filter byte and 3 bytes a pixel."""
+    png = read_png(file_name)
+    check((png.width, png.height) == (width, height),
+          f"{file_name}: {png.width} x {png.height}, expected {width} x {height}")
+    check((png.depth, png.colour, png.interlace) == (8, 2, 0),
+          f"{file_name}: depth {png.depth}, colour type {png.colour}, interlace {png.interlace}")
+    check(png.raw_length == height * (1 + 3 * width),
+          f"{file_name}: {png.raw_length} bytes of rows, expected {height * (1 + 3 * width)}")
+    return png
+
+
+def listing():
+    """Every file and folder under the work folder (a stray ".tmp" file shows here)."""
+    found = []
+    for folder, folders, names in os.walk(WORK):
+        found += [os.path.relpath(os.path.join(folder, n), WORK) for n in folders + names]
+    return sorted(found)
+
+
+def read_bytes(file_name):
+    with open(file_name, "rb") as f:
+        return f.read()
+
+
+# A 4 x 4 map for two players: cells 0..7 sit at 0,0 1,1 2,0 3,1 0,2 1,3 2,2 3,3.
+# Owner 5 is no player; height 7 is beyond the editor's levels; cells 1 and 3
+# are landing sites.
+SMALL_CELLS = [(0, 0, 0), (1, 1, 1), (2, 1, 0), (1, 2, 1), (0, 0, 0), (-1, 5, 0), (7, 1, 0), (1, 0, 0)]
+
+# Its steep pairs, the lower cell index first. Width 4 makes 0,0 reach 2,0
+# both ways round; the pair is still one pair.
+SMALL_STEEP = [
+    "0,0 (cell 0, height 0) and its neighbour 2,0 (cell 2, height 2) are 2 levels apart",
+    "1,1 (cell 1, height 1) and its neighbour 2,2 (cell 6, height 7) are 6 levels apart",
+    "1,1 (cell 1, height 1) and its neighbour 1,3 (cell 5, height -1) are 2 levels apart",
+    "2,0 (cell 2, height 2) and its neighbour 2,2 (cell 6, height 7) are 5 levels apart",
+    "3,1 (cell 3, height 1) and its neighbour 2,2 (cell 6, height 7) are 6 levels apart",
+    "0,2 (cell 4, height 0) and its neighbour 2,2 (cell 6, height 7) are 7 levels apart",
+    "1,3 (cell 5, height -1) and its neighbour 2,2 (cell 6, height 7) are 8 levels apart",
+    "1,3 (cell 5, height -1) and its neighbour 3,3 (cell 7, height 1) are 2 levels apart",
+    "2,2 (cell 6, height 7) and its neighbour 3,3 (cell 7, height 1) are 6 levels apart",
+]
+
+
+# Its faults as check reports them: the cells' own faults in cell order, then
+# the steep pairs.
+SMALL_FAULTS = [
+    "1,3 (cell 5) has owner 5, outside 0..2",
+    "2,2 (cell 6) has height 7, outside -3..5",
+] + SMALL_STEEP
+
+
+def test_command_line():
+    helped = run("--help")
+    check(helped.code == 0 and helped.out.startswith("Usage: maptool") and helped.err == "", f"--help: {helped}")
+    # A command's --help is its own: its usage and description, not every command's.
+    for args, usage, absent in [
+        (["info", "--help"], "Usage: maptool info FILE\n", "maptool render"),
+        (["render", "x.map", "-h"], "Usage: maptool render FILE OUT.png", "maptool info"),
+        (["heights", "--help"], "Usage: maptool heights export FILE OUT.png | import IN.png", "maptool diff"),
+        (["heights", "import", "--help"], "Usage: maptool heights import IN.png OUT.map [--players N", "export:"),
+    ]:
+        own = run(*args)
+        check(own.code == 0 and own.out.startswith(usage) and absent not in own.out and "Exit status" in own.out,
+              f"maptool {' '.join(args)}: {own}")
+    check(run("bogus", "--help").out == helped.out, "an unknown command's --help is the whole help")
+    wrong = [
+        [],
+        ["inform", "a.map"],
+        ["info"],
+        ["info", "a.map", "b.map"],
+        ["info", "a.map", "--colour"],
+        ["render", "a.map", "b.map"],
+        ["check", "x.map", "--grid"],
+        ["render", "x.map"],
+        ["render", "x.map", "x.png", "--assets"],
+        ["render", "x.map", "x.png", "--grid", "--minimap"],
+        ["heights"],
+        ["heights", "draw", "a.map"],
+        ["heights", "export", "a.map", "b.png", "--players", "2"],
+    ]
+    for args in wrong:
+        result = run(*args)
+        check(result.code == 2 and result.out == "" and result.err.startswith("maptool: "),
+              f"maptool {' '.join(args)}: {result}")
+    check(not os.path.exists(path("b.map")), "a refused render wrote its picture file")
+    # A map that happens to be named like a picture is never drawn over itself.
+    same = write_map("same.png", 2, 2, 1, [(0, 0, 0), (0, 0, 0)])
+    kept = read_bytes(same)
+    result = run("render", same, os.path.join(WORK, ".", "same.png"))
+    check(result.code == 2 and "would replace the map" in result.err, f"render onto its own map: {result}")
+    check(read_bytes(same) == kept, "rendering onto the map file changed it")
+
+
+def test_info():
+    small = write_map("small.map", 4, 4, 2, SMALL_CELLS)
+    result = run("info", small)
+    bar14, bar27, bar40 = "#" * 14, "#" * 27, "#" * 40
+    expected = "\n".join([
+        f"File: {small}",
+        "Size: 4 x 4 (8 cells)",
+        "Players: 2",
+        "Landing sites: 2",
+        "",
+        "Owner       Cells    Share     Land    Water  Landing sites",
+        "none            3    37.5%        1        2              0",
+        "1               3    37.5%        3        0              1",
+        "2               1    12.5%        1        0              1",
+        "5*              1    12.5%        0        1              0",
+        "(* an owner that is not one of the map's players)",
+        "",
+        "Landing sites on water: none",
+        "",
+        "Height      Cells    Share",
+        "-3              0     0.0%",
+        "-2              0     0.0%",
+        "-1              1    12.5%  " + bar14,
+        "0               2    25.0%  " + bar27,
+        "1               3    37.5%  " + bar40,
+        "2               1    12.5%  " + bar14,
+        "3               0     0.0%",
+        "4               0     0.0%",
+        "5               0     0.0%",
+        "7               1    12.5%  " + bar14,
+        "",
+        "Neighbouring pairs more than one level apart: 9",
+    ]) + "\n"
+    check(result.code == 0 and result.err == "", f"info: {result}")
+    if result.out != expected:
+        raise Failure("info printed\n" + result.out + "instead of\n" + expected)
+
+    missing = run("info", path("missing.map"))
+    check(missing.code == 1 and missing.out == "" and
+          missing.err == f"maptool: {path('missing.map')}: Cannot open the file: No such file or directory\n",
+          f"info on a missing file: {missing}")
+
+
+def test_check():
+    # Mixed whitespace and no final newline: the format allows any whitespace.
+    clean = write_text("clean.map", "4\t2 1\n0 0 0  1 1 1\n\n1 0 0\r\n1 1 0")
+    result = run("check", clean)
+    check(result.code == 0 and result.out == "" and result.err == "", f"check on a clean map: {result}")
+
+    # Width 8, one row pair: 0,0 and 1,1 meet 6,0 and 7,1 across the wrap
+    # seam; 4,0 and 6,0 meet in the middle.
+    seam = write_map("seam.map", 8, 2, 1, [(h, 0, 0) for h in (0, 0, 0, 0, 0, 1, 2, 2)])
+    missing = path("missing.map")
+    faults = [
+        ("missing file", missing, [f"{missing}: Cannot open the file: No such file or directory"]),
+        ("header not a number", write_text("word.map", "4\nfour 1\n"),
+         ["line 2: the height is not a number"]),
+        ("header ends early", write_text("short.map", "4 4\n"),
+         ["line 2: the file ends before the number of players"]),
+        ("odd size", write_text("odd.map", "3 2 1\n0 0 0\n0 0 0\n0 0 0\n"),
+         ["line 1: map size 3 x 2 is not even, non-zero and at most 65535 cells"]),
+        ("one cell too many", write_text("huge.map", "256 512 1\n"),
+         ["line 1: map size 256 x 512 is not even, non-zero and at most 65535 cells"]),
+        ("cell field not a number", write_text("field.map", "4 2 1\n0 0 0\n0 x 0\n0 0 0\n0 0 0\n"),
+         ["line 3: the owner of cell 1 of 4 is not a number"]),
+        ("file ends in the cells", write_text("cut.map", "4 2 1\n0 0 0\n0 0"),
+         ["line 3: the file ends before the landing site of cell 1 of 4"]),
+        ("heights, owners and steep slopes", write_map("steep.map", 4, 4, 2, SMALL_CELLS), SMALL_FAULTS),
+        ("landing-site values", write_text("landing.map", "4 2 1\n0 0 2\n0 0 1\n1 0 -1\n0 0 012345678901\n"), [
+            "0,0 (cell 0) has landing-site value 2 (line 2), not 0 or 1",
+            "2,0 (cell 2) has landing-site value -1 (line 4), not 0 or 1",
+            "3,1 (cell 3) has a landing-site value of ten digits or more (line 5), not 0 or 1",
+        ]),
+        ("steep slopes across the seam", seam, [
+            "0,0 (cell 0, height 0) and its neighbour 7,1 (cell 7, height 2) are 2 levels apart",
+            "0,0 (cell 0, height 0) and its neighbour 6,0 (cell 6, height 2) are 2 levels apart",
+            "1,1 (cell 1, height 0) and its neighbour 7,1 (cell 7, height 2) are 2 levels apart",
+            "4,0 (cell 4, height 0) and its neighbour 6,0 (cell 6, height 2) are 2 levels apart",
+        ]),
+    ]
+    for what, file_name, lines in faults:
+        result = run("check", file_name)
+        expected = "".join(f"{line}\n" for line in
+                           (l if l.startswith(file_name) else f"{file_name}: {l}" for l in lines))
+        check(result.code == 1 and result.out == expected,
+              f"check, {what}: expected exit 1 and\n{expected}got {result}")
+
+    # Several files: every fault of each, in the order given; clean files are silent.
+    steep = path("steep.map")
+    result = run("check", clean, steep, missing, clean)
+    expected = "".join(f"{steep}: {line}\n" for line in SMALL_FAULTS) + \
+        f"{missing}: Cannot open the file: No such file or directory\n"
+    check(result.code == 1 and result.out == expected, f"check of several files: expected\n{expected}got {result}")
+    result = run("check", clean, clean)
+    check(result.code == 0 and result.out == "" and result.err == "", f"check of clean files: {result}")
+    for args in (["check"], ["check", "-", clean, "-"]):
+        result = run(*args)
+        check(result.code == 2 and result.out == "" and result.err.startswith("maptool: "), f"{args}: {result}")
+
+# 16 x 2 of land (one row pair) with sites at columns 0 and 14: one step
+# apart round the seam; columns 7 and 15 are as near to one as to the other.
+SEAM_CELLS = [(1, 1 if x == 0 else 2 if x == 14 else 0, int(x in (0, 14))) for x in range(16)]
+
+
+def test_balance():
+    seam = write_map("seam.map", 16, 2, 2, SEAM_CELLS)
+    result = run("balance", seam)
+    expected = "\n".join([
+        f"File: {seam}",
+        "Radius: 6",
+        "Landing sites: 2",
+        "",
+        "Position      Owner  Local land  Territory  Nearest opponent",
+        "0,0               1          16          7                 1",
+        "14,0              2          16          7                 1",
+        "",
+        "Local-land ratio (min / max):       1.0000",
+        "Territory fairness (Jain's index):  1.0000",
+        "Opponent ratio (min / median):      1.0000",
+    ]) + "\n"
+    check(result.code == 0 and result.err == "", f"balance: {result}")
+    if result.out != expected:
+        raise Failure("balance printed\n" + result.out + "instead of\n" + expected)
+
+    result = run("balance", seam, "--json", "--radius=1")
+    check(result.code == 0 and result.err == "", f"balance --json: {result}")
+    report = json.loads(result.out)
+    check(report == {
+        "radius": 1,
+        "sites": [{"x": 0, "y": 0, "owner": 1, "localLand": 5, "territory": 7, "nearestOpponent": 1},
+                  {"x": 14, "y": 0, "owner": 2, "localLand": 5, "territory": 7, "nearestOpponent": 1}],
+        "localLandRatio": 1.0, "territoryJain": 1.0, "opponentRatio": 1.0}, f"balance --json: {report}")
+
+    # One site read from standard input: its row, and nothing to compare.
+    lone = write_map("lone.map", 4, 2, 1, [(1, 1, 1), (0, 0, 0), (1, 0, 0), (1, 0, 0)])
+    with open(lone) as f:
+        child = subprocess.run([TOOL, "balance", "-"], stdin=f, capture_output=True, text=True, cwd=WORK)
+    check(child.returncode == 0 and child.stdout.startswith("File: standard input\n") and
+          child.stdout.endswith("0,0               1           3          3                 -\n\n"
+                                "Fewer than two landing sites: nothing to compare.\n"), f"balance -: {child}")
+    report = json.loads(run("balance", lone, "--json").out)
+    check(report["sites"][0]["nearestOpponent"] is None and report["localLandRatio"] is None and
+          report["territoryJain"] is None and report["opponentRatio"] is None, f"one site as JSON: {report}")
+    empty = json.loads(run("balance", write_map("empty.map", 2, 2, 0, [(0, 0, 0)] * 2), "--json").out)
+    check(empty["sites"] == [] and empty["opponentRatio"] is None, f"no site as JSON: {empty}")
+
+    result = run("balance", seam, "--picture", "seam.png", "--assets", ASSETS)
+    check(result.code == 0 and result.out.startswith(f"File: {seam}\n"), f"balance --picture: {result}")
+    check_picture(path("seam.png"), 16 * 32, 32 + 16)
+
+    before = listing()
+    failures = [
+        (["balance"], 2), (["balance", seam, seam], 2), (["balance", seam, "--radius", "-1"], 2),
+        (["balance", seam, "--radius", "65536"], 2), (["balance", seam, "--radius", "six"], 2),
+        (["balance", seam, "--picture", "out.map"], 2), (["balance", seam, "--picture", seam], 2),
+        (["balance", seam, "--assets", ASSETS], 2), (["balance", path("missing.map")], 1),
+        (["balance", seam, "--picture", "nowhere/out.png"], 3),
+        (["balance", seam, "--picture", "out.png", "--assets", "/nonexistent"], 3),
+    ]
+    for args, code in failures:
+        result = run(*args)
+        check(result.code == code and result.out == "" and result.err.startswith("maptool: ") and
+              result.err.count("\n") <= 2, f"{args}: expected exit {code}, got {result}")
+    check(listing() == before, f"failed balance runs left files: {listing()}")
+
+
+def test_generate():
+    wrong = [
+        ["generate"], ["generate", "a.map"], ["generate", "a.map", "--players", "2"],
+        ["generate", "a.map", "--size", "64x64"], ["generate", "a.map", "b.map", "--size", "64x64", "--players", "2"],
+        ["generate", "-", "--size", "64x64", "--players", "2"],
+    ] + [["generate", "a.map", "--size", size, "--players", "2"]
+         for size in ("63x64", "64x63", "0x64", "64x0", "256x512", "64", "64x", "x64", "64x64x2", "-64x64", "64X64")] \
+      + [["generate", "a.map", "--size", "64x64", "--players", p] for p in ("33", "-1", "two", "")] \
+      + [["generate", "a.map", "--size", "64x64", "--players", "2", "--water", w] for w in ("101", "-1", "40%")] \
+      + [["generate", "a.map", "--size", "64x64", "--players", "2", "--seed", s] for s in ("-1", "4294967296", "1e3")]
+    for args in wrong:
+        result = run(*args)
+        check(result.code == 2 and result.out == "" and result.err.startswith("maptool: ") and
+              result.err.count("\n") == 2, f"{args}: {result}")
+    check(listing() == [], f"refused command lines wrote {listing()}")
+
+    result = run("generate", "gen.map", "--size", "64x64", "--players", "4", "--seed", "5")
+    check(result.code == 0 and result.err == "" and result.out == "gen.map: 64x64, 4 players, seed 5, water 40.0%\n",
+          f"generate: {result}")
+    again = run("generate", "again.map", "--seed", "5", "--players", "4", "--water", "40", "--size", "64x64")
+    check(again.code == 0 and read_bytes(path("again.map")) == read_bytes(path("gen.map")),
+          "the same arguments made different files")
+    checked = run("check", "gen.map")
+    check(checked.code == 0 and checked.out == "", f"check of a generated map: {checked}")
+    report = json.loads(run("balance", "gen.map", "--json").out)
+    check(len(report["sites"]) == 4 and report["localLandRatio"] >= 0.9 and report["territoryJain"] >= 0.95 and
+          report["opponentRatio"] >= 0.8, f"a generated map is unfair: {report}")
+
+    # Without --seed the chosen seed is printed, and makes the same map again.
+    chosen = run("generate", "chosen.map", "--size", "32x16", "--players", "2", "--water", "25")
+    words = chosen.out.split()
+    check(chosen.code == 0 and len(words) == 8 and words[4] == "seed", f"generate without a seed: {chosen}")
+    repeat = run("generate", "repeat.map", "--size", "32x16", "--players", "2", "--water", "25", "--seed",
+                 words[5].rstrip(","))
+    check(repeat.code == 0 and read_bytes(path("repeat.map")) == read_bytes(path("chosen.map")),
+          f"seed {words[5]} did not make the same map again")
+
+    # The largest map, 32 players, replacing an earlier file.
+    result = run("generate", "gen.map", "--size", "256x510", "--players", "32", "--seed", "1", "--water", "30")
+    check(result.code == 0 and result.out == "gen.map: 256x510, 32 players, seed 1, water 30.0%\n",
+          f"generate 256x510: {result}")
+    print(f"  generate 256x510, 32 players: {result.seconds:.2f} s")
+    check(read_bytes(path("gen.map")).startswith(b"256 510 32\n"), "the larger map did not replace the first")
+
+    # Refusals and failed writes leave an existing file as it was and no other file.
+    old = write_text("old.map", "the old map")
+    before = listing()
+    for args, code, reason in [
+        (["--size", "16x16", "--players", "8", "--seed", "1"], 1,
+         "cannot place 8 landing sites fairly on 16x16 with 40% water"),
+        (["--size", "64x64", "--players", "3", "--water", "100"], 1, "has 0 land cells, too few for 3 landing sites"),
+    ]:
+        result = run("generate", old, *args)
+        check(result.code == code and result.out == "" and result.err.startswith("maptool: ") and
+              reason in result.err and result.err.count("\n") == 1, f"generate {args}: {result}")
+        check(read_bytes(old) == b"the old map", f"generate {args} changed the old file")
+    result = run("generate", "nowhere/new.map", "--size", "8x8", "--players", "2")
+    check(result.code == 3 and result.out == "" and result.err.startswith("maptool: nowhere/new.map: "),
+          f"generate into a missing folder: {result}")
+    check(listing() == before, f"failed generate runs left files: {listing()}")
+
+
+def test_untypeable_names():
+    """A map written under a name the editor's L cannot type is written all
+    the same, with a warning, by every command that writes maps."""
+    def warning(name):
+        return (f"maptool: warning: the editor's L cannot load {name}: its file names hold only a-z, 0-9 and '.', "
+                f"at most 62 of them\n")
+    steps = [
+        (["generate", "my_map.map", "--size", "8x8", "--players", "2", "--seed", "1"], "my_map.map", True),
+        (["heights", "export", "my_map.map", "heights.png"], None, False),
+        (["heights", "import", "heights.png", "Big.map"], "Big.map", True),
+        (["tiled", "export", "my_map.map", "my.tmx"], None, False),
+        (["tiled", "import", "my.tmx", "sub/back.map"], "sub/back.map", False),
+        (["tiled", "import", "my.tmx", "Back.map"], "Back.map", True),
+    ]
+    os.mkdir(path("sub"))
+    for args, written, warned in steps:
+        result = run(*args)
+        check(result.code == 0 and result.err == (warning(written) if warned else ""), f"{args}: {result}")
+        check(written is None or os.path.exists(path(written)), f"{args} wrote no {written}")
+
+
+def test_render():
+    small = write_map("small.map", 4, 4, 2, SMALL_CELLS)
+    plain = run("render", small, "small.png", "--assets", ASSETS)
+    check(plain.code == 0 and plain.out == "" and plain.err == "", f"render: {plain}")
+    plain_png = check_picture(path("small.png"), 4 * 32, 4 * 16 + 16)
+    gridded = run("render", small, "grid.png", "--grid", f"--assets={ASSETS}")
+    check(gridded.code == 0, f"render --grid: {gridded}")
+    check(check_picture(path("grid.png"), 128, 80).digest != plain_png.digest, "--grid drew no grid")
+    # The pictures need only the terrain tiles and the colour table.
+    os.mkdir(path("bare"))
+    shutil.copytree(os.path.join(ASSETS, "terrain"), path("bare/terrain"))
+    shutil.copy(os.path.join(ASSETS, "PColors.txt"), path("bare"))
+    bare = run("render", small, "bare.png", "--assets", path("bare"))
+    check(bare.code == 0 and check_picture(path("bare.png"), 128, 80).digest == plain_png.digest,
+          f"render with only terrain/ and PColors.txt: {bare}")
+    shutil.rmtree(path("bare"))
+    os.remove(path("bare.png"))
+
+    mini = run("render", small, "mini.png", "--minimap", "--assets", ASSETS)
+    check(mini.code == 0, f"render --minimap: {mini}")
+    check_picture(path("mini.png"), 8, 4)
+    # The largest map whose minimap is still one pixel per cell pair.
+    edge = write_map("edge.map", 100, 200, 4, random_cells(100 * 100, 1))
+    mini = run("render", edge, "edge.PNG", "--minimap", "--assets", ASSETS)
+    check(mini.code == 0, f"render --minimap of 100 x 200: {mini}")
+    check_picture(path("edge.PNG"), 200, 200)
+
+    # Failures: each leaves an existing picture as it was, and makes no file,
+    # temporary or not.
+    old = b"the old picture"
+    with open(path("old.png"), "wb") as f:
+        f.write(old)
+    os.mkdir(path("dir.png"))
+    noisy = write_map("noisy.map", 64, 64, 8, random_cells(64 * 32, 2))
+    cut = write_text("cut.map", "4 2 1\n0 0 0\n0 0")
+    failures = [
+        ("a map that cannot be loaded", ["render", cut, "fresh.png", "--assets", ASSETS], {}, 1),
+        ("a map that cannot be loaded, over a picture", ["render", cut, "old.png"], {}, 1),
+        ("no artwork folder", ["render", small, "old.png", "--assets", "/nonexistent"], {}, 3),
+        ("artwork folder without the artwork", ["render", small, "old.png", "--assets", WORK], {}, 3),
+        ("a write that fails half way", ["render", noisy, "old.png", "--assets", ASSETS],
+         {"file_size_limit": 4096}, 3),
+        ("an output folder that does not exist", ["render", small, "nowhere/out.png", "--assets", ASSETS], {}, 3),
+        ("an output that is a folder", ["render", small, "dir.png", "--assets", ASSETS], {}, 3),
+    ]
+    before = listing()
+    for what, args, options, code in failures:
+        result = run(*args, **options)
+        check(result.code == code and result.out == "" and result.err.startswith("maptool: "),
+              f"render, {what}: expected exit {code}, got {result}")
+        check(read_bytes(path("old.png")) == old, f"render, {what}: the old picture changed")
+        check(listing() == before, f"render, {what}: the files became {listing()}, not {before}")
+
+    # The same write without the limit replaces the old picture.
+    result = run("render", noisy, "old.png", "--assets", ASSETS)
+    check(result.code == 0, f"render over an existing picture: {result}")
+    check_picture(path("old.png"), 64 * 32, 64 * 16 + 16)
+
+
+def test_largest_maps():
+    # The most cells the format allows, in its widest, squarest and tallest shapes.
+    shapes = [(256, 510, False), (256, 510, True), (65534, 2, False), (2, 65534, False)]
+    made = {}
+    for width, height, grid in shapes:
+        name = f"big{width}x{height}.map"
+        if name not in made:
+            made[name] = write_map(name, width, height, 32, random_cells(width * height // 2, width))
+        args = ["render", made[name], "big.png", "--assets", ASSETS] + (["--grid"] if grid else [])
+        result = run(*args)
+        check(result.code == 0, f"render {width} x {height}: {result}")
+        check_picture(path("big.png"), width * 32, height * 16 + 16)
+        print(f"  {width} x {height}{' --grid' if grid else ''}: {result.seconds:.1f} s, "
+              f"peak {result.peak_kb // 1024} MB")
+        check(result.peak_kb < PEAK_LIMIT_KB,
+              f"render {width} x {height} peaked at {result.peak_kb} KB, over {PEAK_LIMIT_KB} KB")
+        os.remove(path("big.png"))
+
+
+def test_interrupts_and_lost_output():
+    # A render stopped by a signal that ends a process (SIGINT from Ctrl-C,
+    # SIGQUIT from Ctrl-\, SIGTERM, SIGHUP, ...) ends at once with 128 + the
+    # signal, keeps the old picture and leaves no temporary file.
+    big = write_map("big.map", 256, 510, 32, random_cells(256 * 255, 7))
+    old = b"the old picture"
+    for signal_number in (signal.SIGINT, signal.SIGQUIT, signal.SIGTERM, signal.SIGHUP, signal.SIGUSR1):
+        with open(path("old.png"), "wb") as f:
+            f.write(old)
+        before = listing()
+        child = subprocess.Popen([TOOL, "render", big, "old.png", "--assets", ASSETS], cwd=WORK,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Send the signal once the picture is being written: its temporary file is there.
+        deadline = time.monotonic() + 30
+        while not any(n.startswith(".mapeditor-") for n in os.listdir(WORK)):
+            check(child.poll() is None, f"render ended before it was interrupted: {child.returncode}")
+            check(time.monotonic() < deadline, "the render never started writing")
+            time.sleep(0.01)
+        child.send_signal(signal_number)
+        try:
+            code = child.wait(timeout=1)
+        except subprocess.TimeoutExpired:
+            child.kill()
+            child.wait()
+            raise Failure(f"render went on for more than a second after {signal_number.name}")
+        check(code == 128 + signal_number, f"{signal_number.name}: exit {code}, expected {128 + signal_number}")
+        check(read_bytes(path("old.png")) == old, f"{signal_number.name}: the old picture changed")
+        check(listing() == before, f"{signal_number.name}: the files became {listing()}, not {before}")
+
+    # Output that cannot be written is a failure with one line on stderr.
+    steep = write_map("steep.map", 4, 4, 2, SMALL_CELLS)
+    for args in (["info", steep], ["check", steep], ["--help"]):
+        with open("/dev/full", "w") as full:
+            child = subprocess.run([TOOL, *args], stdout=full, stderr=subprocess.PIPE, cwd=WORK)
+        err = child.stderr.decode()
+        check(child.returncode != 0 and err.startswith("maptool: ") and err.count("\n") == 1,
+              f"maptool {' '.join(args)} > /dev/full: exit {child.returncode}, stderr {err!r}")
+
+    # Maps come from standard input ("-") and from pipes as well.
+    text = read_bytes(steep)
+    piped = subprocess.run([TOOL, "info", "-"], input=text, capture_output=True, cwd=WORK)
+    check(piped.returncode == 0 and piped.stdout.decode().startswith("File: standard input\n"),
+          f"info - : {piped.returncode} {piped.stdout!r} {piped.stderr!r}")
+    from_file = run("check", "steep.map")
+    os.mkfifo(path("pipe.map"))
+    reader = subprocess.Popen([TOOL, "check", "pipe.map"], cwd=WORK, stdout=subprocess.PIPE)
+    with open(path("pipe.map"), "wb") as pipe:
+        pipe.write(text)
+    out, _ = reader.communicate(timeout=30)
+    check(reader.returncode == 1 and out.decode() == from_file.out.replace("steep.map", "pipe.map"),
+          f"check of a pipe: exit {reader.returncode}, {out!r}, from the file {from_file}")
+
+
+@contextlib.contextmanager
+def work_folder():
+    """A fresh folder for one test's files, which run() starts maptool in."""
+    global WORK
+    WORK = tempfile.mkdtemp(prefix="maptool-cli-")
+    try:
+        yield
+    finally:
+        shutil.rmtree(WORK, ignore_errors=True)
+
+
+def main():
+    global TOOL, ASSETS
+    if len(sys.argv) != 3:
+        sys.exit("usage: maptool_cli.py MAPTOOL ASSETS")
+    TOOL, ASSETS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    run_tests([test_command_line, test_info, test_check, test_balance, test_generate, test_untypeable_names,
+               test_render, test_largest_maps, test_interrupts_and_lost_output], work_folder)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,128 @@
+"""Tiled itself on maptool's exports: its command-line rasteriser draws an
+export as `maptool render` draws the map, pixel for pixel away from the
+seam, and a map Tiled has re-saved (TMX and JSON) comes back byte for byte.
+
+Usage: tiled_e2e.py MAPTOOL ASSETS
+"""
+import os
+import subprocess
+import sys
+
+import maptool_cli as cli
+from steps import run_tests
+from maptool_cli import check, path, read_bytes, run
+
+ASSETS = ""
+COLUMN, ROW = 32, 16  # pixels per grid column and row
+# Tiled's picture starts two rows higher than render's: the border row's
+# layer is offset by -32 pixels and Tiled widens the canvas for it.
+TOP_MARGIN = 32
+
+
+def tiled_env():
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    env.setdefault("XDG_RUNTIME_DIR", cli.WORK)
+    return env
+
+
+def tiled(*args):
+    done = subprocess.run(list(args), capture_output=True, text=True, cwd=cli.WORK, env=tiled_env(), timeout=120)
+    check(done.returncode == 0, f"{' '.join(args)}: exit {done.returncode}, {done.stderr.strip()}")
+
+
+def pixels(file_name):
+    """(width, height, RGBA bytes) of a picture, through ImageMagick."""
+    size = subprocess.run(["identify", "-format", "%w %h", path(file_name)], capture_output=True, text=True, check=True)
+    width, height = map(int, size.stdout.split())
+    data = subprocess.run(["convert", path(file_name), "-depth", "8", "rgba:-"], capture_output=True, check=True).stdout
+    return width, height, data
+
+
+def compare(render_png, tiled_png, map_width):
+    """Differing pixels away from the seam (the first column's width, where
+    Tiled cannot draw the last column's right half), and over the whole
+    picture once Tiled's overhang past the right edge is folded onto it."""
+    rw, rh, r = pixels(render_png)
+    tw, th, t = pixels(tiled_png)
+    check((tw, th) == (rw + COLUMN, rh + TOP_MARGIN), f"Tiled's picture is {tw} x {th}, render's {rw} x {rh}")
+    check(rw == map_width * COLUMN, f"render's picture is {rw} wide")
+    away = folded = 0
+    for y in range(rh):
+        row_r = r[y * rw * 4:(y + 1) * rw * 4]
+        ty = y + TOP_MARGIN
+        row_t = bytearray(t[ty * tw * 4:ty * tw * 4 + rw * 4])
+        overhang = t[ty * tw * 4 + rw * 4:(ty + 1) * tw * 4]
+        for x in range(COLUMN):
+            if overhang[4 * x + 3] != 0:
+                row_t[4 * x:4 * x + 4] = overhang[4 * x:4 * x + 4]
+        # Where Tiled draws nothing render's cleared surface is black.
+        for x in range(rw):
+            if row_t[4 * x + 3] == 0:
+                row_t[4 * x:4 * x + 4] = b"\0\0\0\xff"
+        if bytes(row_t) == row_r:
+            continue
+        for x in range(rw):
+            if row_t[4 * x:4 * x + 4] != row_r[4 * x:4 * x + 4]:
+                folded += 1
+                away += x >= COLUMN
+    return away, folded
+
+
+def test_rasteriser_draws_what_render_draws():
+    made = run("generate", "g.map", "--size", "64x64", "--players", "8", "--seed", "24")
+    check(made.code == 0, f"generate: {made}")
+    # Owners round every site, so markers of all eight colours show.
+    with open(path("g.map")) as f:
+        numbers = f.read().split()
+    header, cells = numbers[:3], [numbers[3 + 3 * i:6 + 3 * i] for i in range(64 * 32)]
+    sites = [i for i, c in enumerate(cells) if c[2] == "1"]
+    def steps(a, b):
+        across = abs(a[0] - b[0])
+        return (min(across, 64 - across) + abs(a[1] - b[1])) // 2
+
+    for i, c in enumerate(cells):
+        near = min(sites, key=lambda s: steps(cli.position(s, 64), cli.position(i, 64)))
+        c[1] = cells[near][1]
+    with open(path("g.map"), "w") as f:
+        f.write(" ".join(header) + "\n" + "".join(" ".join(c) + "\n" for c in cells))
+    exported = run("tiled", "export", "g.map", "g.tmx", "--assets", ASSETS)
+    check(exported.code == 0, f"export: {exported}")
+    results = []
+    for grid in (False, True):
+        options = ["--grid"] if grid else []
+        rendered = run("render", "g.map", "render.png", "--assets", ASSETS, *options)
+        check(rendered.code == 0, f"render: {rendered}")
+        # The grid layers are hidden: shown with every layer, less the exported heights.
+        shown = ["--ignore-visibility", "--hide-layer", "exported heights"] if grid else []
+        tiled("tmxrasterizer", *shown, "g.tmx", "tiled.png")
+        away, folded = compare("render.png", "tiled.png", 64)
+        results.append(f"grid {'on' if grid else 'off'}: {away} differing pixels away from the seam, "
+                       f"{folded} with the seam folded")
+        check(away == 0 and folded == 0, results[-1])
+    print("\n".join(results))
+
+
+def test_maps_tiled_resaved_come_back():
+    made = run("generate", "r.map", "--size", "128x96", "--players", "16", "--seed", "7")
+    check(made.code == 0, f"generate: {made}")
+    for out in ("r.tmx", "r.tmj"):
+        check(run("tiled", "export", "r.map", out, "--assets", ASSETS).code == 0, f"export {out}")
+    # TMX to TMX, TMX to JSON, JSON to TMX, each read by Tiled and written anew.
+    for source, target, kind in (("r.tmx", "a.tmx", "tmx"), ("r.tmx", "b.tmj", "json"), ("r.tmj", "c.tmx", "tmx")):
+        tiled("tiled", "--export-map", kind, source, target)
+        back = run("tiled", "import", target, "back.map")
+        check(back.code == 0 and back.err == "", f"import of Tiled's {target}: {back}")
+        check(read_bytes(path("back.map")) == read_bytes(path("r.map")), f"Tiled's {target} did not come back")
+    print("TMX, JSON and TMX-from-TMJ re-saved by Tiled came back byte for byte")
+
+
+def main():
+    global ASSETS
+    if len(sys.argv) != 3:
+        sys.exit("usage: tiled_e2e.py MAPTOOL ASSETS")
+    cli.TOOL, ASSETS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    run_tests([test_rasteriser_draws_what_render_draws, test_maps_tiled_resaved_come_back], cli.work_folder)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,293 @@
+#include "tiled/json_tree.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int maxDepth = 64;
+
+struct JsonReader {
+    const char* p;
+    const char* end;
+    long line = 1;
+    std::string error;
+
+    bool AtEnd() const { return p >= end; }
+    bool Fail(const std::string& why) {
+        if (error.empty()) error = "line " + std::to_string(line) + ": " + why;
+        return false;
+    }
+};
+
+void SkipSpace(JsonReader& in) {
+    while (!in.AtEnd() && (*in.p == ' ' || *in.p == '\t' || *in.p == '\n' || *in.p == '\r')) {
+        if (*in.p == '\n') ++in.line;
+        ++in.p;
+    }
+}
+
+bool ReadLiteral(JsonReader& in, const char* word) {
+    const size_t n = std::strlen(word);
+    if (size_t(in.end - in.p) < n || std::memcmp(in.p, word, n) != 0) return in.Fail("an unknown word");
+    in.p += n;
+    return true;
+}
+
+bool ReadHex4(JsonReader& in, uint32_t& code) {
+    if (in.end - in.p < 4) return in.Fail("the file ends inside a \\u escape");
+    code = 0;
+    for (int i = 0; i < 4; ++i, ++in.p) {
+        const char c = *in.p;
+        int digit;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        else return in.Fail("a malformed \\u escape");
+        code = code * 16 + uint32_t(digit);
+    }
+    return true;
+}
+
+void AppendUtf8(std::string& out, uint32_t code) {
+    if (code < 0x80) {
+        out += char(code);
+    } else if (code < 0x800) {
+        out += char(0xC0 | (code >> 6));
+        out += char(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += char(0xE0 | (code >> 12));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    } else {
+        out += char(0xF0 | (code >> 18));
+        out += char(0x80 | ((code >> 12) & 0x3F));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    }
+}
+
+bool ReadString(JsonReader& in, std::string& out) {
+    ++in.p;  // '"'
+    out.clear();
+    while (true) {
+        if (in.AtEnd()) return in.Fail("the file ends inside a string");
+        const unsigned char c = static_cast<unsigned char>(*in.p);
+        if (c == '"') {
+            ++in.p;
+            return true;
+        }
+        if (c < 0x20) return in.Fail("a control character inside a string");
+        if (c != '\\') {
+            out += char(c);
+            ++in.p;
+            continue;
+        }
+        ++in.p;
+        if (in.AtEnd()) return in.Fail("the file ends inside a string");
+        const char e = *in.p++;
+        switch (e) {
+            case '"': out += '"'; break;
+            case '\\': out += '\\'; break;
+            case '/': out += '/'; break;
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            case 'u': {
+                uint32_t code;
+                if (!ReadHex4(in, code)) return false;
+                if (code >= 0xD800 && code <= 0xDBFF) {
+                    uint32_t low;
+                    if (in.end - in.p < 2 || in.p[0] != '\\' || in.p[1] != 'u') return in.Fail("a lone surrogate");
+                    in.p += 2;
+                    if (!ReadHex4(in, low)) return false;
+                    if (low < 0xDC00 || low > 0xDFFF) return in.Fail("a lone surrogate");
+                    code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                } else if (code >= 0xDC00 && code <= 0xDFFF) {
+                    return in.Fail("a lone surrogate");
+                }
+                AppendUtf8(out, code);
+                break;
+            }
+            default:
+                return in.Fail("an unknown escape in a string");
+        }
+    }
+}
+
+bool ReadNumber(JsonReader& in, double& value) {
+    const char* start = in.p;
+    if (!in.AtEnd() && *in.p == '-') ++in.p;
+    if (in.AtEnd() || *in.p < '0' || *in.p > '9') return in.Fail("a malformed number");
+    if (*in.p == '0') {
+        ++in.p;
+    } else {
+        while (!in.AtEnd() && *in.p >= '0' && *in.p <= '9') ++in.p;
+    }
+    if (!in.AtEnd() && *in.p == '.') {
+        ++in.p;
+        if (in.AtEnd() || *in.p < '0' || *in.p > '9') return in.Fail("a malformed number");
+        while (!in.AtEnd() && *in.p >= '0' && *in.p <= '9') ++in.p;
+    }
+    if (!in.AtEnd() && (*in.p == 'e' || *in.p == 'E')) {
+        ++in.p;
+        if (!in.AtEnd() && (*in.p == '+' || *in.p == '-')) ++in.p;
+        if (in.AtEnd() || *in.p < '0' || *in.p > '9') return in.Fail("a malformed number");
+        while (!in.AtEnd() && *in.p >= '0' && *in.p <= '9') ++in.p;
+    }
+    // strtod needs a terminated copy: the text may end right after the number.
+    char digits[64];
+    const size_t length = size_t(in.p - start);
+    if (length >= sizeof digits) return in.Fail("a number too long");
+    std::memcpy(digits, start, length);
+    digits[length] = '\0';
+    value = std::strtod(digits, nullptr);
+    return true;
+}
+
+bool ReadValue(JsonReader& in, JsonValue& out, int depth);
+
+bool ReadArray(JsonReader& in, JsonValue& out, int depth) {
+    ++in.p;  // '['
+    out.type = JsonType::Array;
+    bool onlyNumbers = true;
+    SkipSpace(in);
+    if (!in.AtEnd() && *in.p == ']') {
+        ++in.p;
+        return true;
+    }
+    while (true) {
+        SkipSpace(in);
+        JsonValue item;
+        if (!ReadValue(in, item, depth + 1)) return false;
+        if (onlyNumbers && item.type == JsonType::Number) {
+            out.numbers.push_back(item.number);
+        } else {
+            if (onlyNumbers) {
+                // The numbers so far become items like the rest.
+                for (const double n : out.numbers) {
+                    JsonValue number;
+                    number.type = JsonType::Number;
+                    number.number = n;
+                    out.items.push_back(number);
+                }
+                out.numbers.clear();
+                onlyNumbers = false;
+            }
+            out.items.push_back(std::move(item));
+        }
+        SkipSpace(in);
+        if (in.AtEnd()) return in.Fail("the file ends inside an array");
+        if (*in.p == ']') {
+            ++in.p;
+            return true;
+        }
+        if (*in.p != ',') return in.Fail("a , or ] is missing in an array");
+        ++in.p;
+    }
+}
+
+bool ReadObject(JsonReader& in, JsonValue& out, int depth) {
+    ++in.p;  // '{'
+    out.type = JsonType::Object;
+    SkipSpace(in);
+    if (!in.AtEnd() && *in.p == '}') {
+        ++in.p;
+        return true;
+    }
+    while (true) {
+        SkipSpace(in);
+        if (in.AtEnd() || *in.p != '"') return in.Fail("a member name is missing in an object");
+        std::string key;
+        if (!ReadString(in, key)) return false;
+        SkipSpace(in);
+        if (in.AtEnd() || *in.p != ':') return in.Fail("a : is missing after \"" + key + "\"");
+        ++in.p;
+        SkipSpace(in);
+        JsonValue value;
+        if (!ReadValue(in, value, depth + 1)) return false;
+        out.keys.push_back(std::move(key));
+        out.items.push_back(std::move(value));
+        SkipSpace(in);
+        if (in.AtEnd()) return in.Fail("the file ends inside an object");
+        if (*in.p == '}') {
+            ++in.p;
+            return true;
+        }
+        if (*in.p != ',') return in.Fail("a , or } is missing in an object");
+        ++in.p;
+    }
+}
+
+bool ReadValue(JsonReader& in, JsonValue& out, int depth) {
+    if (depth > maxDepth) return in.Fail("values nested too deep");
+    SkipSpace(in);
+    if (in.AtEnd()) return in.Fail("the file ends where a value should be");
+    switch (*in.p) {
+        case '{': return ReadObject(in, out, depth);
+        case '[': return ReadArray(in, out, depth);
+        case '"':
+            out.type = JsonType::String;
+            return ReadString(in, out.text);
+        case 't':
+            out.type = JsonType::Bool;
+            out.boolean = true;
+            return ReadLiteral(in, "true");
+        case 'f':
+            out.type = JsonType::Bool;
+            return ReadLiteral(in, "false");
+        case 'n':
+            return ReadLiteral(in, "null");
+        default:
+            out.type = JsonType::Number;
+            return ReadNumber(in, out.number);
+    }
+}
+
+}  // namespace
+
+bool ParseJson(const std::string& text, JsonValue& out, std::string& error) {
+    JsonReader in{text.data(), text.data() + text.size(), 1, {}};
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) in.p += 3;
+    out = JsonValue();
+    bool ok = ReadValue(in, out, 0);
+    if (ok) {
+        SkipSpace(in);
+        if (!in.AtEnd()) ok = in.Fail("text after the document's end");
+    }
+    if (!ok) error = in.error;
+    return ok;
+}
+
+const JsonValue* JsonMember(const JsonValue& object, const char* key) {
+    if (object.type != JsonType::Object) return nullptr;
+    for (size_t i = 0; i < object.keys.size(); ++i) {
+        if (object.keys[i] == key) return &object.items[i];
+    }
+    return nullptr;
+}
+
+size_t JsonArraySize(const JsonValue& array) { return array.numbers.size() + array.items.size(); }
+
+void AppendJsonString(std::string& out, const std::string& text) {
+    out += '"';
+    for (const char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (u < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", unsigned(u));
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}

@@ -1,0 +1,77 @@
+// maptool check: one line for each fault of each map, silent when there is none.
+#include <cstdio>
+#include <cstdlib>
+
+#include "analysis/steep_slopes.h"
+#include "tool/commands.h"
+
+namespace {
+
+// Prints each fault of one map file, prefixed by its name; true when it has none.
+bool CheckFile(const std::string& word) {
+    const std::string name = DisplayName(word);
+    const char* const file = name.c_str();
+    SizedMap map;
+    std::vector<OddLandingValue> oddValues;
+    std::string error;
+    if (!ReadMapArgument(word, map, error, &oddValues)) {
+        std::printf("%s\n", error.c_str());
+        return false;
+    }
+    long faults = 0;
+    const GridSize grid = map.grid;
+    const int players = map.map.playerCount;
+    size_t odd = 0;  // the next landing-site value that was not 0 or 1
+    for (size_t cell = 0; cell < map.map.cells.size(); ++cell) {
+        const Cell& c = map.map.cells[cell];
+        const GridPoint p = CellPoint(grid, cell);
+        if (c.height < lowestHeight || c.height > highestHeight) {
+            std::printf("%s: %d,%d (cell %zu) has height %d, outside %d..%d\n", file, p.x, p.y, cell, int(c.height),
+                        int(lowestHeight), int(highestHeight));
+            ++faults;
+        }
+        if (c.owner < 0 || c.owner > players) {
+            std::printf("%s: %d,%d (cell %zu) has owner %d, outside 0..%d\n", file, p.x, p.y, cell, int(c.owner),
+                        players);
+            ++faults;
+        }
+        for (; odd < oddValues.size() && oddValues[odd].cell == cell; ++odd) {
+            const OddLandingValue& value = oddValues[odd];
+            if (value.exact)
+                std::printf("%s: %d,%d (cell %zu) has landing-site value %d (line %ld), not 0 or 1\n", file, p.x, p.y,
+                            cell, int(value.value), value.line);
+            else
+                std::printf("%s: %d,%d (cell %zu) has a landing-site value of ten digits or more (line %ld), not 0 or 1\n",
+                            file, p.x, p.y, cell, value.line);
+            ++faults;
+        }
+    }
+    faults += ForEachSteepSlope(map, [&](const SteepSlope& s) {
+        std::printf("%s: %d,%d (cell %zu, height %d) and its neighbour %d,%d (cell %zu, height %d) are %d levels apart\n",
+                    file, s.x, s.y, s.cell, int(s.height), s.otherX, s.otherY, s.otherCell, int(s.otherHeight),
+                    std::abs(int(s.height) - int(s.otherHeight)));
+    });
+    return faults == 0;
+}
+
+int RunCheck(const Arguments& args) {
+    if (args.words.empty()) return UsageError("check needs a map file");
+    int standardInput = 0;
+    for (const std::string& word : args.words) standardInput += word == "-" ? 1 : 0;
+    if (standardInput > 1) return UsageError("standard input (-) can be checked only once");
+    bool clean = true;
+    for (const std::string& word : args.words) clean = CheckFile(word) && clean;
+    return clean ? exitDone : exitBadMap;
+}
+
+}  // namespace
+
+extern const Command checkCommand = {
+    "check", "FILE...",
+    "one line for each fault of each file, prefixed by its name: what the\n"
+    "editor's loader refuses (line and cell), heights outside -3..5, owners\n"
+    "outside 0..players, landing-site values other than 0 and 1, and each\n"
+    "pair of neighbouring cells more than one level apart (position and\n"
+    "neighbour); silent when there is none",
+    {},
+    RunCheck};

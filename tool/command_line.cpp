@@ -1,0 +1,122 @@
+#include "tool/command_line.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+int UsageError(const std::string& why) {
+    std::fprintf(stderr, "maptool: %s\nTry 'maptool --help'.\n", why.c_str());
+    return exitUsage;
+}
+
+void ReportError(const std::string& what) { std::fprintf(stderr, "maptool: %s\n", what.c_str()); }
+
+bool ParseArguments(const std::vector<std::string>& given, const std::vector<OptionRule>& known, Arguments& out,
+                    std::string& error) {
+    bool optionsEnded = false;
+    for (size_t i = 0; i < given.size(); ++i) {
+        const std::string& word = given[i];
+        if (optionsEnded || word == "-" || word.empty() || word[0] != '-') {
+            out.words.push_back(word);
+            continue;
+        }
+        if (word == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        const size_t equals = word.find('=');
+        const std::string name = word.substr(0, equals);
+        const OptionRule* rule = nullptr;
+        for (const OptionRule& r : known) {
+            if (name == r.name) rule = &r;
+        }
+        if (rule == nullptr) {
+            error = "unknown option " + name;
+            return false;
+        }
+        if (!rule->takesValue) {
+            if (equals != std::string::npos) {
+                error = name + " takes no value";
+                return false;
+            }
+            out.options[name] = "";
+        } else if (equals != std::string::npos) {
+            out.options[name] = word.substr(equals + 1);
+        } else if (i + 1 < given.size()) {
+            out.options[name] = given[++i];
+        } else {
+            error = name + " needs a value";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool HasOption(const Arguments& args, const char* name) { return args.options.count(name) != 0; }
+
+std::string OptionValue(const Arguments& args, const char* name, const std::string& fallback) {
+    const auto found = args.options.find(name);
+    return found == args.options.end() ? fallback : found->second;
+}
+
+bool ParseWholeNumber(const std::string& text, long min, long max, long& value) {
+    if (text.empty() || text.size() > 18) return false;
+    size_t start = text[0] == '-' || text[0] == '+' ? 1 : 0;
+    if (start == text.size()) return false;
+    for (size_t i = start; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+    }
+    const long parsed = std::strtol(text.c_str(), nullptr, 10);
+    if (parsed < min || parsed > max) return false;
+    value = parsed;
+    return true;
+}
+
+namespace {
+
+// The editor's file-name field: 64 bytes less the caret and the end byte.
+constexpr size_t mostTypedNameLength = 62;
+
+}  // namespace
+
+bool TypeableInEditor(const std::string& fileName) {
+    const std::string name = fileName.substr(fileName.rfind('/') + 1);
+    if (name.empty() || name.size() > mostTypedNameLength) return false;
+    for (const char c : name) {
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.')) return false;
+    }
+    return true;
+}
+
+void WarnIfNotTypeableInEditor(const std::string& fileName) {
+    if (TypeableInEditor(fileName)) return;
+    ReportError("warning: the editor's L cannot load " + fileName +
+                ": its file names hold only a-z, 0-9 and '.', at most 62 of them");
+}
+
+const char* InputPath(const std::string& name) { return name == "-" ? "/dev/stdin" : name.c_str(); }
+
+std::string DisplayName(const std::string& name) { return name == "-" ? "standard input" : name; }
+
+bool ReadMapArgument(const std::string& name, SizedMap& out, std::string& error, std::vector<OddLandingValue>* odd) {
+    std::string reason;
+    if (ReadMapFile(InputPath(name), FileKinds::Any, out, reason, odd)) return true;
+    error = DisplayName(name) + ": " + reason;
+    return false;
+}
+
+bool ReadMapOrReport(const std::string& name, SizedMap& out) {
+    std::string error;
+    if (ReadMapArgument(name, out, error)) return true;
+    ReportError(error);
+    return false;
+}
+
+bool FlushOutput() {
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+    ReportError(std::string("cannot write the output: ") + std::strerror(errno ? errno : EIO));
+    std::clearerr(stdout);  // said once, here
+    return false;
+}

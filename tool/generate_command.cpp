@@ -1,0 +1,101 @@
+// maptool generate: a random map whose landing sites are fair to each other.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+#include "analysis/map_generator.h"
+#include "map/map_file.h"
+#include "tool/commands.h"
+
+namespace {
+
+// "WxH" as two numbers of a size the editor can hold.
+bool ParseSize(const std::string& text, GenerateRequest& request) {
+    const size_t x = text.find('x');
+    long width = 0, height = 0;
+    if (x == std::string::npos || !ParseWholeNumber(text.substr(0, x), 1, maxCellCount * 2, width) ||
+        !ParseWholeNumber(text.substr(x + 1), 1, maxCellCount * 2, height) || !IsValidMapSize(width, height))
+        return false;
+    request.width = int(width);
+    request.height = int(height);
+    return true;
+}
+
+// A seed nobody chose, from the system's random source or else the clock.
+uint32_t FreshSeed() {
+    uint32_t seed = 0;
+    const int source = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+    if (source >= 0) {
+        const bool read = ::read(source, &seed, sizeof seed) == ssize_t(sizeof seed);
+        close(source);
+        if (read) return seed;
+    }
+    return uint32_t(std::time(nullptr)) ^ uint32_t(getpid()) * 2654435761u;
+}
+
+int RunGenerate(const Arguments& args) {
+    std::string error;
+    if (args.words.size() != 1) return UsageError("generate needs one map file to write");
+    const std::string& fileName = args.words[0];
+    if (fileName == "-") return UsageError("generate writes a file, not standard output");
+    GenerateRequest request;
+    if (!HasOption(args, "--size")) return UsageError("generate needs --size WIDTHxHEIGHT");
+    if (!ParseSize(OptionValue(args, "--size"), request))
+        return UsageError("the size must be WIDTHxHEIGHT, both even and non-zero, at most 65535 cells: " +
+                          OptionValue(args, "--size"));
+    long players = 0;
+    if (!HasOption(args, "--players")) return UsageError("generate needs --players N");
+    if (!ParseWholeNumber(OptionValue(args, "--players"), 0, maxPlayerCount, players))
+        return UsageError("the players must be a whole number from 0 to " + std::to_string(maxPlayerCount) + ": " +
+                          OptionValue(args, "--players"));
+    request.players = int(players);
+    long water = 40;
+    if (HasOption(args, "--water") && !ParseWholeNumber(OptionValue(args, "--water"), 0, 100, water))
+        return UsageError("the water must be a whole percentage from 0 to 100: " + OptionValue(args, "--water"));
+    request.waterPercent = int(water);
+    long seed = 0;
+    if (HasOption(args, "--seed")) {
+        if (!ParseWholeNumber(OptionValue(args, "--seed"), 0, 4294967295L, seed))
+            return UsageError("the seed must be a whole number from 0 to 4294967295: " + OptionValue(args, "--seed"));
+    } else {
+        seed = long(FreshSeed());
+    }
+    request.seed = uint32_t(seed);
+
+    SizedMap generated;
+    if (!GenerateMap(request, generated, error)) {
+        ReportError(error);
+        return exitBadMap;
+    }
+    if (!WriteMapFile(generated.map, generated.grid, fileName.c_str(), error)) {
+        ReportError(fileName + ": " + error);
+        return exitNoOutput;
+    }
+    const long cells = long(generated.map.cells.size());
+    const long waterCells = std::count_if(generated.map.cells.begin(), generated.map.cells.end(),
+                                          [](const Cell& cell) { return cell.height <= 0; });
+    const long tenths = (waterCells * 1000 + cells / 2) / cells;
+    std::printf("%s: %dx%d, %d players, seed %lu, water %ld.%ld%%\n", fileName.c_str(), request.width,
+                request.height, request.players, static_cast<unsigned long>(request.seed), tenths / 10, tenths % 10);
+    WarnIfNotTypeableInEditor(fileName);
+    return exitDone;
+}
+
+}  // namespace
+
+extern const Command generateCommand = {
+    "generate", "OUT.map --size WxH --players N [--seed S] [--water PERCENT]",
+    "a random map with one landing site per player, fair by the measures of\n"
+    "balance: local-land ratio 0.9, territory fairness 0.95 and opponent\n"
+    "ratio 0.8 or more; refused (status 1, no file written) when the map is\n"
+    "too small or too wet for that. Prints the file, size, players, seed\n"
+    "and water share; the same arguments make the same file\n"
+    "  --size     even width and height, at most 65535 cells in all\n"
+    "  --players  0 to 32\n"
+    "  --seed     0 to 4294967295 (default: chosen at random and printed)\n"
+    "  --water    the share of water cells in percent (default 40)",
+    {{"--size", true}, {"--players", true}, {"--seed", true}, {"--water", true}},
+    RunGenerate};
