@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Random maps whose landing sites are fair to each other by the measures of
 // fairness.h, made again byte for byte from the same request: the generator
 // draws from its own small random number generator and works in integers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Thin layer for loading artwork and putting it on the screen.
 #pragma once
 

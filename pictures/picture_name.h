@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The names pictures are written under: they end in ".png", and nothing else
 // does, so a slip of the keyboard can never turn a map into a picture or a
 // picture into a map.

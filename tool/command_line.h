@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every maptool subcommand shares: exit statuses, error lines and the
 // reading of its arguments.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // maptool generate: a random map whose landing sites are fair to each other.
 #include <fcntl.h>
 #include <unistd.h>

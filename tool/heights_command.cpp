@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // maptool heights: a map's heights out to a greyscale picture, and a
 // picture in as a new map, for sketching terrain in an image editor.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // maptool tiled: a map out to Tiled (TMX or TMJ, with its tileset pictures)
 // and back, so that maps can be edited with Tiled's brushes, fills,
 // selections and undo.

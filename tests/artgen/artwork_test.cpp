@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The artwork contract: what the editor's drawing code takes for granted
 // about the generated pictures, colours and font.
 #include <gtest/gtest.h>

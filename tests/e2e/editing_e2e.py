@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A user's whole pieces of work with the real editor: keys, brushes, prompts,
 files and the mouse, checked through the files it saves and its screen."""
 import os

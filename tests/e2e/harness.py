@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Drives the real mapeditor full-screen under a private Xvfb with xdotool.
 
 Each test gets its own X server (the server picks a free display) and its own

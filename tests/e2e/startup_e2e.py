@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Start-up, intro and shutdown of the real editor."""
 import os
 import sys

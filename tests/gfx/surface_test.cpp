@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gfx/surface.h"
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The Debian package as "cpack -G DEB" makes it: its control fields, its
 Depends from dpkg-shlibdeps, its files under /usr, lintian's verdict (no
 error, no warning, no hardening tag even among the notes), and maptool and

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The installed program as a user gets it from "cmake --install": the file
 list, the menu entry, the icon, the AppStream metadata and the release it
 names, both man pages, maptool after the prefix was moved, and the

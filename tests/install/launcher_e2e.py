@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The installed mapeditor launcher under a private Xvfb: started from some
 other folder, it keeps the maps in the user's map folder, leaves the user's
 own files alone and passes the editor's exit status on.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A broken tree must stop the test command: a deliberate compile error and a
 # deliberate configure error, each in a temporary copy of the sources, must
 # make scripts/test.sh end non-zero with the error shown and no test run.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Runs maptool as a user does: its command line, its reports, its checks and
 its pictures, including the largest maps the format allows.
 
