@@ -54,6 +54,7 @@ expect_failure() {
 failed=0
 expect_failure compile_error map/map_model.cpp 'int deliberateCompileError = ;' \
   'error: expected primary-expression' || failed=1
-expect_failure configure_error CMakeLists.txt 'message(FATAL_ERROR "deliberate configure error")' \
+# In map/, which every build reads (the fuzzing one stops before the end of the top file).
+expect_failure configure_error map/CMakeLists.txt 'message(FATAL_ERROR "deliberate configure error")' \
   'deliberate configure error' || failed=1
 exit "$failed"
