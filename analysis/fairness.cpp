@@ -101,6 +101,9 @@ Fairness MeasureFairness(GridSize grid, const Map& map, int radius) {
     const std::vector<Cell>& cells = map.cells;
     Fairness result;
     result.radius = radius;
+    // No path through the map takes more steps than it has cells: a larger
+    // radius measures the same.
+    radius = int(std::min<size_t>(size_t(std::max(radius, 0)), cells.size()));
     result.territoryOf.assign(cells.size(), -1);
     if (!HoldsAllCells(map, grid)) return result;
     for (size_t cell = 0; cell < cells.size(); ++cell) {

@@ -86,9 +86,16 @@ Read ReadNumber(Source& in, long& line, uint32_t& value, bool& nonZero, int& dig
     return Read::Number;
 }
 
-// Reads the header "width height players" into `out`, its size checked.
+// The number a header field was written as, when it has at most 9 digits:
+// ReadNumber keeps a negative one modulo 2^32, far above any such number.
+int64_t WrittenNumber(uint32_t value) {
+    return value > 999999999u ? -int64_t(0u - value) : int64_t(value);
+}
+
+// Reads the header "width height players" into `out`, its size checked; the
+// numbers the editor reads as others go to `odd`, when given.
 template <class Source>
-bool ParseHeader(Source& in, long& line, SizedMap& out, std::string& error) {
+bool ParseHeader(Source& in, long& line, SizedMap& out, OddValues* odd, std::string& error) {
     char message[160];
     uint32_t header[3];
     bool nonZero = false;
@@ -102,6 +109,12 @@ bool ParseHeader(Source& in, long& line, SizedMap& out, std::string& error) {
                           line, headerNames[i]);
             error = message;
             return false;
+        }
+        if (odd != nullptr) {
+            const uint32_t used = i < 2 ? uint32_t(static_cast<uint16_t>(header[i])) : uint32_t(static_cast<uint8_t>(header[i]));
+            const bool exact = digits <= 9;
+            if (!exact || WrittenNumber(header[i]) != int64_t(used))
+                odd->header.push_back(OddHeaderValue{headerNames[i], line, exact, exact ? WrittenNumber(header[i]) : 0, used});
         }
     }
     out.grid = GridSize{static_cast<uint16_t>(header[0]), static_cast<uint16_t>(header[1])};
@@ -118,10 +131,10 @@ bool ParseHeader(Source& in, long& line, SizedMap& out, std::string& error) {
 }
 
 template <class Source>
-bool ParseMap(Source& in, SizedMap& out, std::vector<OddLandingValue>* odd, std::string& error) {
+bool ParseMap(Source& in, SizedMap& out, OddValues* odd, std::string& error) {
     long line = 1;
-    if (odd != nullptr) odd->clear();
-    if (!ParseHeader(in, line, out, error)) return false;
+    if (odd != nullptr) *odd = OddValues{};
+    if (!ParseHeader(in, line, out, odd, error)) return false;
     Map& map = out.map;
     const size_t count = size_t(out.grid.width) * out.grid.height / 2;
     map.cells.clear();
@@ -147,7 +160,7 @@ bool ParseMap(Source& in, SizedMap& out, std::vector<OddLandingValue>* odd, std:
         // Any non-zero value loads as a landing site; anything but 1 is noted for check.
         const bool landing = nonZero;
         if (odd != nullptr && nonZero && !(digits == 1 && field[2] == 1)) {
-            odd->push_back(OddLandingValue{i, line, digits <= 9, static_cast<int32_t>(field[2])});
+            odd->landing.push_back(OddLandingValue{i, line, digits <= 9, static_cast<int32_t>(field[2])});
         }
         map.cells.emplace_back(static_cast<int16_t>(static_cast<uint16_t>(field[0])),
                                static_cast<int16_t>(static_cast<uint16_t>(field[1])), landing);
@@ -164,8 +177,7 @@ void AppendNumber(std::string& out, int value) {
 
 }  // namespace
 
-bool ParseMapText(const char* data, size_t size, SizedMap& out, std::string& error,
-                  std::vector<OddLandingValue>* odd) {
+bool ParseMapText(const char* data, size_t size, SizedMap& out, std::string& error, OddValues* odd) {
     MemorySource in{data, data + size};
     return ParseMap(in, out, odd, error);
 }
@@ -188,8 +200,7 @@ void FormatMapText(const Map& map, GridSize grid, std::string& out) {
     }
 }
 
-bool ReadMapFile(const char* fileName, FileKinds kinds, SizedMap& out, std::string& error,
-                 std::vector<OddLandingValue>* odd) {
+bool ReadMapFile(const char* fileName, FileKinds kinds, SizedMap& out, std::string& error, OddValues* odd) {
     FILE* file = OpenForReading(fileName, kinds, error);
     if (file == nullptr) return false;
     std::string parseError;

@@ -29,17 +29,33 @@ struct OddLandingValue {
     int32_t value;
 };
 
+// A header number the editor reads as another: the width and height keep
+// their low 16 bits (65540 reads as 4, -2 as 65534), the number of players
+// its low 8 bits (300 reads as 44).
+struct OddHeaderValue {
+    const char* field;  // "width", "height" or "number of players"
+    long line;          // the line it stands on
+    bool exact;         // at most 9 digits, so `written` is the number written
+    int64_t written;
+    uint32_t used;      // what the editor reads
+};
+
+// What a map file holds that loads, but not as written.
+struct OddValues {
+    std::vector<OddHeaderValue> header;    // in header order
+    std::vector<OddLandingValue> landing;  // in cell order
+};
+
 // Reads and parses a whole map file by the rules LoadMap uses, without
 // touching the current map; false with the reason LoadMap would give. The
-// landing-site values other than 0 and 1 go to `odd`, when given, in cell
-// order.
+// header numbers read as others and the landing-site values other than 0
+// and 1 go to `odd`, when given.
 bool ReadMapFile(const char* fileName, FileKinds kinds, SizedMap& out, std::string& error,
-                 std::vector<OddLandingValue>* odd = nullptr);
+                 OddValues* odd = nullptr);
 // Reads a map file's text from memory by exactly the rules LoadMap uses.
 // On failure returns false with the reason (naming the line and the cell)
 // in `error`; `out` is then left half filled.
-bool ParseMapText(const char* data, size_t size, SizedMap& out, std::string& error,
-                  std::vector<OddLandingValue>* odd = nullptr);
+bool ParseMapText(const char* data, size_t size, SizedMap& out, std::string& error, OddValues* odd = nullptr);
 // Appends the file text of `map` to `out`, byte for byte what SaveMap
 // writes. Needs a map of a valid size.
 void FormatMapText(const Map& map, GridSize grid, std::string& out);

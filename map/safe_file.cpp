@@ -4,17 +4,23 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
 struct SafeFileState {
     FILE* stream = nullptr;
-    std::string target;  // the file the name resolves to, links followed
-    std::string temp;
-    int slot = -1;       // where the signal handler finds `temp`
+    // The folder the target lies in, opened once: the temporary file, the
+    // rename and the cleanup all act on it, whatever its name leads to later.
+    int folder = -1;
+    std::string name;      // the target's name in `folder`, links followed
+    std::string temp;      // the temporary file's name in `folder`; empty when there is none
+    bool inPlace = false;  // `stream` holds the content until Commit writes it over the target
+    int slot = -1;         // where the signal handler finds `temp`
 };
 
 namespace {
@@ -22,17 +28,23 @@ namespace {
 // Links further than this are a loop, as the system itself counts them.
 constexpr int maxLinkDepth = 40;
 
+constexpr const char* temporaryPrefix = ".mapeditor-";
+
 // Temporary files of replacements under way, for the signal handler, which
-// may only read plain memory and call unlink.
+// may only read plain memory and call unlinkat.
 constexpr int pendingSlots = 8;
-char pendingNames[pendingSlots][PATH_MAX];
+constexpr size_t pendingNameSize = 32;
+int pendingFolders[pendingSlots];
+char pendingNames[pendingSlots][pendingNameSize];
 volatile sig_atomic_t pendingUsed[pendingSlots];
 
-int RememberPending(const std::string& name) {
-    if (name.size() >= PATH_MAX) return -1;
+int RememberPending(int folder, const std::string& name) {
+    if (name.size() >= pendingNameSize) return -1;
     for (int i = 0; i < pendingSlots; ++i) {
         if (pendingUsed[i]) continue;
+        pendingFolders[i] = folder;
         std::memcpy(pendingNames[i], name.c_str(), name.size() + 1);
+        std::atomic_signal_fence(std::memory_order_seq_cst);  // the name is whole before the handler may read it
         pendingUsed[i] = 1;
         return i;
     }
@@ -43,38 +55,54 @@ void ForgetPending(int slot) {
     if (slot >= 0) pendingUsed[slot] = 0;
 }
 
-void RemovePendingAndExit(int signalNumber) {
-    for (int i = 0; i < pendingSlots; ++i) {
-        if (pendingUsed[i]) unlink(pendingNames[i]);
-    }
-    _exit(128 + signalNumber);
-}
-
-std::string FolderOf(const std::string& path) {
+// "." for a name without a folder, "/" for one right under the root.
+std::string FolderPart(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash);
 }
 
-// Follows `name` through any symbolic links to the file a write should
-// reach. `exists` tells whether that file is there; `info` describes it.
-bool ResolveTarget(const char* name, std::string& resolved, bool& exists, struct stat& info,
-                   std::string& error) {
-    std::string path = name;
+// What follows the last slash; a name ending in a slash names its folder.
+std::string NamePart(const std::string& path) {
+    const std::string name = path.substr(path.rfind('/') + 1);
+    return name.empty() ? "." : name;
+}
+
+// The kernel's rule for links in sticky world-writable folders such as /tmp
+// (fs.protected_symlinks), which never applies to links the writer follows
+// itself: such a link is followed only when it is the user's own or the
+// folder owner's, so nobody else can point a save at another file.
+bool MayFollow(int folder, const struct stat& link) {
+    struct stat shared;
+    if (fstat(folder, &shared) != 0) return false;
+    if ((shared.st_mode & S_ISVTX) == 0 || (shared.st_mode & S_IWOTH) == 0) return true;
+    return link.st_uid == geteuid() || link.st_uid == shared.st_uid;
+}
+
+// Opens the folder of `target` and follows the name through any symbolic
+// links to the file a write should reach: `folder` is then open on that
+// file's folder and `name` is its name there. `exists` tells whether that
+// file is there; `info` describes it.
+bool OpenTarget(const char* target, int& folder, std::string& name, bool& exists, struct stat& info,
+                std::string& error) {
+    folder = open(FolderPart(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        error = Reason("Cannot create the file", errno);
+        return false;
+    }
+    name = NamePart(target);
     for (int depth = 0;; ++depth) {
-        if (lstat(path.c_str(), &info) != 0) {
+        if (fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT) {
                 error = Reason("Cannot create the file", errno);
                 return false;
             }
             // A new file, or the missing target of a dangling link.
-            resolved = path;
             exists = false;
             return true;
         }
         if (!S_ISLNK(info.st_mode)) {
-            resolved = path;
             exists = true;
             return true;
         }
@@ -82,30 +110,96 @@ bool ResolveTarget(const char* name, std::string& resolved, bool& exists, struct
             error = Reason("Cannot create the file", ELOOP);
             return false;
         }
+        if (!MayFollow(folder, info)) {
+            error = "a link in a shared folder that belongs to another user";
+            return false;
+        }
         char link[PATH_MAX];
-        const ssize_t length = readlink(path.c_str(), link, sizeof link);
-        if (length < 0 || size_t(length) >= sizeof link) {
-            error = Reason("Cannot create the file", length < 0 ? errno : ENAMETOOLONG);
+        const ssize_t length = readlinkat(folder, name.c_str(), link, sizeof link);
+        if (length <= 0 || size_t(length) >= sizeof link) {
+            error = Reason("Cannot create the file", length < 0 ? errno : length == 0 ? ENOENT : ENAMETOOLONG);
             return false;
         }
         const std::string next(link, size_t(length));
-        path = next[0] == '/' ? next : FolderOf(path) + "/" + next;
+        const std::string nextFolder = FolderPart(next);
+        const int opened = next[0] == '/' ? open(nextFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                          : openat(folder, nextFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (opened < 0) {
+            error = Reason("Cannot create the file", errno);
+            return false;
+        }
+        close(folder);
+        folder = opened;
+        name = NamePart(next);
     }
+}
+
+// Makes a new hidden file in `folder` only this process can have opened;
+// -1 with errno set when none can be made.
+int CreateTemporary(int folder, std::string& name) {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char random[6];
+        if (getrandom(random, sizeof random, 0) != ssize_t(sizeof random)) return -1;
+        name = temporaryPrefix;
+        for (unsigned char r : random) name += letters[r % (sizeof letters - 1)];
+        const int fd = openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// The replacement keeps the old file's owner where the system allows, and
+// else at least its group, so that a map a group shares stays writable for
+// the group after one of its members saved it; then the old permissions
+// (a change of owner may clear some of them).
+void KeepOwnerAndMode(int fd, const struct stat& old) {
+    if (old.st_uid != geteuid() || old.st_gid != getegid()) {
+        if (fchown(fd, old.st_uid, old.st_gid) != 0) (void)fchown(fd, uid_t(-1), old.st_gid);
+    }
+    (void)fchmod(fd, old.st_mode & 07777);
+}
+
+// Writes what was staged over the target itself, as a shell's redirect
+// would: its inode, owner, permissions and other names stay.
+bool WriteInPlace(SafeFileState& file, std::string& error) {
+    const int fd = openat(file.folder, file.name.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        error = Reason("Cannot write the file", errno);
+        return false;
+    }
+    std::rewind(file.stream);
+    int failure = 0;
+    char buffer[1 << 16];
+    size_t got;
+    while (failure == 0 && (got = std::fread(buffer, 1, sizeof buffer, file.stream)) > 0) {
+        for (size_t done = 0; done < got;) {
+            const ssize_t n = write(fd, buffer + done, got - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                failure = n < 0 ? errno : EIO;
+                break;
+            }
+            done += size_t(n);
+        }
+    }
+    if (failure == 0 && std::ferror(file.stream)) failure = EIO;
+    if (failure == 0 && fsync(fd) != 0) failure = errno;
+    if (close(fd) != 0 && failure == 0) failure = errno;
+    if (failure != 0) {
+        error = Reason("Cannot write the file", failure);
+        return false;
+    }
+    return true;
 }
 
 void Release(SafeFileState* file) {
     if (file->stream != nullptr) std::fclose(file->stream);
-    if (!file->temp.empty()) unlink(file->temp.c_str());
+    if (!file->temp.empty()) unlinkat(file->folder, file->temp.c_str(), 0);
     ForgetPending(file->slot);
+    if (file->folder >= 0) close(file->folder);
     delete file;
-}
-
-// So that the rename itself survives a power cut.
-void SyncFolder(const std::string& folder) {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    (void)fsync(fd);
-    close(fd);
 }
 
 }  // namespace
@@ -121,10 +215,12 @@ SafeFile BeginSafeFile(const char* target, std::string& error) {
         error = "No file name given";
         return {};
     }
-    std::string resolved;
+    SafeFile handle;
+    handle.state.reset(new SafeFileState);
+    SafeFileState* file = handle.state.get();
     bool exists = false;
     struct stat info;
-    if (!ResolveTarget(target, resolved, exists, info, error)) return {};
+    if (!OpenTarget(target, file->folder, file->name, exists, info, error)) return {};
     if (exists) {
         // Nothing can be put in place of a folder, and a pipe or a device is
         // not a file to replace: say so before anything is written.
@@ -138,34 +234,37 @@ SafeFile BeginSafeFile(const char* target, std::string& error) {
         }
         // The rename would replace a write-protected file whenever the
         // folder is writable; a direct write would be refused.
-        if (faccessat(AT_FDCWD, resolved.c_str(), W_OK, AT_EACCESS) != 0) {
+        if (faccessat(file->folder, file->name.c_str(), W_OK, AT_EACCESS) != 0) {
             error = Reason("Cannot write the file", errno);
             return {};
         }
     }
 
-    SafeFile handle;
-    handle.state.reset(new SafeFileState);
-    SafeFileState* file = handle.state.get();
-    file->target = resolved;
-    std::string pattern = FolderOf(resolved) + "/.mapeditor-XXXXXX";
-    const int fd = mkstemp(pattern.data());
+    // Signals wait while the temporary file is made and noted for the
+    // handler, so that none can end the process between the two.
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
+    const int fd = CreateTemporary(file->folder, file->temp);
+    const int reason = errno;
+    if (fd >= 0) file->slot = RememberPending(file->folder, file->temp);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (fd < 0) {
-        error = Reason("Cannot create the file", errno);
+        file->temp.clear();
+        // A writable file in a folder where no file can be made is written
+        // over in place; the content waits in a file of its own till then.
+        if (reason == EACCES && exists) {
+            file->inPlace = true;
+            file->stream = std::tmpfile();
+            if (file->stream != nullptr) return handle;
+        }
+        error = Reason("Cannot create the file", file->inPlace ? errno : reason);
         return {};
     }
-    file->temp = pattern;
-    file->slot = RememberPending(file->temp);
     if (exists) {
-        // The replacement keeps the old file's permissions and, where the
-        // system allows, its owner.
-        (void)fchmod(fd, info.st_mode & 07777);
-        if (info.st_uid != geteuid() || info.st_gid != getegid()) {
-            const bool ownerKept = fchown(fd, info.st_uid, info.st_gid) == 0;  // else the writer's stays
-            (void)ownerKept;
-        }
+        KeepOwnerAndMode(fd, info);
     } else {
-        // mkstemp makes 0600; a new file gets what a plain create would.
+        // A new file gets what a plain create would.
         const mode_t mask = umask(0);
         umask(mask);
         (void)fchmod(fd, 0666 & ~mask);
@@ -192,6 +291,11 @@ bool SafeFile::Commit(std::string& error) {
     int failure = 0;
     errno = 0;
     if (std::fflush(file->stream) != 0 || std::ferror(file->stream)) failure = errno ? errno : EIO;
+    if (file->inPlace) {
+        if (failure == 0) return WriteInPlace(*file, error);
+        error = Reason("Cannot write the file", failure);
+        return false;
+    }
     if (failure == 0 && fsync(fileno(file->stream)) != 0) failure = errno;
     errno = 0;
     const int closed = std::fclose(file->stream);
@@ -201,12 +305,13 @@ bool SafeFile::Commit(std::string& error) {
         error = Reason("Cannot write the file", failure);
         return false;
     }
-    if (std::rename(file->temp.c_str(), file->target.c_str()) != 0) {
+    if (renameat(file->folder, file->temp.c_str(), file->folder, file->name.c_str()) != 0) {
         error = Reason("Cannot replace the file", errno);
         return false;
     }
     file->temp.clear();  // now the target: keep it
-    SyncFolder(FolderOf(file->target));
+    // So that the rename itself survives a power cut.
+    (void)fsync(file->folder);
     return true;
 }
 
@@ -221,7 +326,21 @@ bool WriteFileSafely(const char* target, const std::string& content, std::string
     return file.Commit(error);
 }
 
+void EndAsSignalled(int signalNumber) {
+    for (int i = 0; i < pendingSlots; ++i) {
+        if (pendingUsed[i]) unlinkat(pendingFolders[i], pendingNames[i], 0);
+    }
+    _exit(128 + signalNumber);
+}
+
 namespace {
+
+void OnEndingSignal(int signalNumber, siginfo_t* info, void*) {
+    // A write past the file size limit (ulimit -f) raises SIGXFSZ in the
+    // writer itself; the write then fails with EFBIG, which says more.
+    if (signalNumber == SIGXFSZ && info != nullptr && info->si_code == SI_USER && info->si_pid == getpid()) return;
+    EndAsSignalled(signalNumber);
+}
 
 // A signal ignored when the program started (nohup, a background job, a
 // caller that wants EFBIG instead of SIGXFSZ) stays ignored.
@@ -236,7 +355,8 @@ void HandleUnlessIgnored(int signalNumber, const struct sigaction& action) {
 void RemoveTemporaryFilesOnSignals() {
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
-    action.sa_handler = RemovePendingAndExit;
+    action.sa_sigaction = OnEndingSignal;
+    action.sa_flags = SA_SIGINFO;
     sigemptyset(&action.sa_mask);
     // Faults of the program itself (SEGV, BUS, ILL, FPE, ABRT, TRAP) are
     // left alone: a debugger or sanitizer has more to say about them.
@@ -245,7 +365,6 @@ void RemoveTemporaryFilesOnSignals() {
         HandleUnlessIgnored(signalNumber, action);
     for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) HandleUnlessIgnored(signalNumber, action);
 }
-
 FILE* OpenForReading(const char* name, FileKinds kinds, std::string& error) {
     if (name == nullptr || *name == '\0') {
         error = "No file name given";

@@ -5,7 +5,10 @@
 // flushed to the disk, and only then renamed over the target, so the target
 // holds either its old or its new content, never a part. A name that is a
 // symbolic link is written through: the file it leads to gets the content
-// and the link stays. An existing target the user may not write is refused.
+// and the link stays, unless the link lies in a sticky world-writable folder
+// (such as /tmp) and belongs to neither the user nor the folder's owner. An
+// existing target the user may not write is refused; one the user may write
+// in a folder where no file can be made is written over in place.
 #pragma once
 
 #include <cstdio>
@@ -41,8 +44,13 @@ bool WriteFileSafely(const char* target, const std::string& content, std::string
 
 // Makes every signal whose default action ends the process (but the ones
 // that report a fault of the program itself) remove the temporary file of
-// any replacement under way and end it with status 128 + the signal.
+// any replacement under way and end it with status 128 + the signal. A
+// SIGXFSZ the process raises itself by writing past its file size limit
+// is passed over: the write fails with EFBIG instead.
 void RemoveTemporaryFilesOnSignals();
+// Removes the temporary file of any replacement under way and ends the
+// process with status 128 + `signalNumber`, as those signals do.
+[[noreturn]] void EndAsSignalled(int signalNumber);
 
 enum class FileKinds {
     RegularOnly,  // anything else (a pipe, a device, a folder) is refused

@@ -3,6 +3,7 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "map/safe_file.h"
@@ -12,6 +13,7 @@ struct PngFileState {
     png_infop info = nullptr;
     SafeFile file;
     int rowsLeft = 0;
+    bool writeFailed = false;  // `message` is then the whole reason, in the safe writer's words
     char message[256] = "";
 };
 
@@ -25,11 +27,33 @@ constexpr int compressionLevel = 3;
 
 void OnPngError(png_structp png, png_const_charp text) {
     auto* out = static_cast<PngFileState*>(png_get_error_ptr(png));
-    std::snprintf(out->message, sizeof out->message, "%s", text);
+    if (!out->writeFailed) std::snprintf(out->message, sizeof out->message, "%s", text);
     png_longjmp(png, 1);
 }
 
 void OnPngWarning(png_structp, png_const_charp) {}
+
+// libpng's own writer says only "Write Error"; this one says why (a full
+// disk, a file size limit).
+void WriteBytes(png_structp png, png_bytep data, size_t length) {
+    auto* out = static_cast<PngFileState*>(png_get_io_ptr(png));
+    errno = 0;
+    if (std::fwrite(data, 1, length, out->file.Stream()) == length) return;
+    {
+        // Gone before png_error jumps out, which would skip its destructor.
+        const std::string reason = Reason("Cannot write the file", errno ? errno : EIO);
+        std::snprintf(out->message, sizeof out->message, "%s", reason.c_str());
+    }
+    out->writeFailed = true;
+    png_error(png, out->message);
+}
+
+// Commit flushes, and says why when that fails.
+void FlushNothing(png_structp) {}
+
+std::string FailureOf(const PngFileState* out) {
+    return out->writeFailed ? std::string(out->message) : std::string("Cannot write the picture: ") + out->message;
+}
 
 void Release(PngFileState* out) {
     if (out->png != nullptr) png_destroy_write_struct(&out->png, &out->info);
@@ -58,10 +82,10 @@ PngFile CreatePng(const char* fileName, int width, int height, std::string& erro
         return {};
     }
     if (setjmp(png_jmpbuf(out->png))) {
-        error = std::string("Cannot write the picture: ") + out->message;
+        error = FailureOf(out);
         return {};
     }
-    png_init_io(out->png, out->file.Stream());
+    png_set_write_fn(out->png, out, WriteBytes, FlushNothing);
     // Wide maps make pictures over libpng's default limit of a million pixels.
     png_set_user_limits(out->png, 0x7fffffff, 0x7fffffff);
     png_set_compression_level(out->png, compressionLevel);
@@ -84,7 +108,7 @@ bool PngFile::WriteRows(const uint8_t* rows, int count, size_t stride, std::stri
         return false;
     }
     if (setjmp(png_jmpbuf(out->png))) {
-        error = std::string("Cannot write the picture: ") + out->message;
+        error = FailureOf(out);
         return false;
     }
     for (int row = 0; row < count; ++row) png_write_row(out->png, rows + size_t(row) * stride);
@@ -105,7 +129,7 @@ bool PngFile::Commit(std::string& error) {
         return false;
     }
     if (setjmp(png_jmpbuf(out->png))) {
-        error = std::string("Cannot write the picture: ") + out->message;
+        error = FailureOf(out);
         return false;
     }
     png_write_end(out->png, out->info);

@@ -2,9 +2,14 @@
 #include "pictures/png_read.h"
 
 #include <png.h>
+#include <sys/stat.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 #include "map/safe_file.h"
 
@@ -16,13 +21,115 @@ constexpr png_fixed_point greenWeight = 71520;
 
 constexpr size_t signatureSize = 8;
 
+// The chunks of the file followed as libpng reads them, so that what a
+// chunk claims is checked before libpng acts on it.
+struct ChunkWatch {
+    uint64_t position = signatureSize;    // of the next byte read
+    uint64_t nextHeader = signatureSize;  // where the next chunk's length and type start
+    uint64_t dataEnd = 0;                 // where the current chunk's data ends
+    unsigned char header[8] = {};
+    bool imageData = false;  // the current chunk is an IDAT
+    bool sizeKnown = false;  // a regular file, of `fileSize` bytes
+    uint64_t fileSize = 0;
+    // The image data unpacked alongside libpng (and thrown away), so that
+    // data unpacking past the picture's rows is refused, not inflated.
+    z_stream inflater{};
+    bool inflating = false;   // set up, and neither at its end nor broken
+    uint64_t imageBytes = 0;  // what the rows hold, their filter bytes too
+    uint64_t unpacked = 0;
+};
+
 struct PngReader {
     FILE* file = nullptr;
     png_structp png = nullptr;
     png_infop info = nullptr;
     bool inputFault = false;  // `message` says what the file itself did wrong
     char message[256] = "";
+    ChunkWatch watch;
 };
+
+uint32_t BigEndian32(const unsigned char* bytes) {
+    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+}
+
+// The bytes of the filtered rows of a picture, as its image data unpacks:
+// each row a filter byte and its pixels, each of the seven passes of an
+// interlaced picture rows of its own.
+uint64_t ImageDataBytes(uint64_t width, uint64_t height, uint64_t bitsPerPixel, bool interlaced) {
+    const auto rows = [&](uint64_t w, uint64_t h) { return w == 0 ? 0 : h * (1 + (w * bitsPerPixel + 7) / 8); };
+    if (!interlaced) return rows(width, height);
+    static const uint64_t xStart[7] = {0, 4, 0, 2, 0, 1, 0}, xStep[7] = {8, 8, 4, 4, 2, 2, 1};
+    static const uint64_t yStart[7] = {0, 0, 4, 0, 2, 0, 1}, yStep[7] = {8, 8, 8, 4, 4, 2, 2};
+    uint64_t total = 0;
+    for (int pass = 0; pass < 7; ++pass) {
+        total += rows((width + xStep[pass] - 1 - xStart[pass]) / xStep[pass],
+                      (height + yStep[pass] - 1 - yStart[pass]) / yStep[pass]);
+    }
+    return total;
+}
+
+// A chunk's length and type have been read: its data and check sum must
+// fit in what is left of the file. False with the reason otherwise.
+bool StartChunk(PngReader& reader) {
+    ChunkWatch& w = reader.watch;
+    const uint32_t length = BigEndian32(w.header);
+    w.dataEnd = w.position + length;
+    w.nextHeader = w.dataEnd + 4;
+    w.imageData = std::memcmp(w.header + 4, "IDAT", 4) == 0;
+    if (w.sizeKnown && w.nextHeader > w.fileSize) {
+        // Refused before libpng reserves room for it or reads on through it.
+        std::snprintf(reader.message, sizeof reader.message, "the picture is cut short");
+        return false;
+    }
+    return true;
+}
+
+// Unpacks image data the way libpng will, counting the bytes; false with
+// the reason once they pass what the picture's rows hold.
+bool Unpack(PngReader& reader, const unsigned char* data, size_t length) {
+    ChunkWatch& w = reader.watch;
+    z_stream& z = w.inflater;
+    z.next_in = const_cast<Bytef*>(data);
+    z.avail_in = uInt(length);
+    while (w.inflating && z.avail_in > 0) {
+        unsigned char scratch[4096];
+        z.next_out = scratch;
+        z.avail_out = sizeof scratch;
+        const int result = inflate(&z, Z_NO_FLUSH);
+        w.unpacked += sizeof scratch - z.avail_out;
+        if (w.unpacked > w.imageBytes) {
+            std::snprintf(reader.message, sizeof reader.message,
+                          "broken PNG picture: its image data unpacks to more than the %" PRIu64
+                          " bytes of its rows",
+                          w.imageBytes);
+            return false;
+        }
+        // At the end of the data, or damage that libpng names in its own words.
+        if (result != Z_OK) w.inflating = false;
+    }
+    return true;
+}
+
+// Follows `length` bytes just read at the watch's position.
+bool Watch(PngReader& reader, const unsigned char* data, size_t length) {
+    ChunkWatch& w = reader.watch;
+    const uint64_t start = w.position;
+    const uint64_t end = start + length;
+    while (w.position < end) {
+        const unsigned char* here = data + (w.position - start);
+        if (w.position >= w.nextHeader) {
+            w.header[w.position - w.nextHeader] = *here;
+            ++w.position;
+            if (w.position == w.nextHeader + sizeof w.header && !StartChunk(reader)) return false;
+            continue;
+        }
+        const uint64_t stop = std::min(end, w.nextHeader);
+        if (w.imageData && w.position < w.dataEnd && !Unpack(reader, here, size_t(std::min(stop, w.dataEnd) - w.position)))
+            return false;
+        w.position = stop;
+    }
+    return true;
+}
 
 void OnError(png_structp png, png_const_charp text) {
     auto* reader = static_cast<PngReader*>(png_get_error_ptr(png));
@@ -49,15 +156,33 @@ void ReadBytes(png_structp png, png_bytep data, size_t length) {
     png_error(png, reader->message);
 }
 
+void ReadWatchedBytes(png_structp png, png_bytep data, size_t length) {
+    ReadBytes(png, data, length);
+    auto* reader = static_cast<PngReader*>(png_get_io_ptr(png));
+    if (Watch(*reader, data, length)) return;
+    reader->inputFault = true;
+    png_error(png, reader->message);
+}
+
 // The functions that call setjmp hold nothing but plain values, so a
 // longjmp out of libpng skips no destructor.
 bool ReadHeader(PngReader& reader, png_uint_32& width, png_uint_32& height) {
     if (setjmp(png_jmpbuf(reader.png))) return false;
-    png_set_read_fn(reader.png, &reader, ReadBytes);
+    png_set_read_fn(reader.png, &reader, ReadWatchedBytes);
     png_set_sig_bytes(reader.png, int(signatureSize));
+    // Only the pixels are wanted: every ancillary chunk but tRNS (text,
+    // colour profiles, suggested palettes) is skipped unread, so none can
+    // claim memory.
+    png_set_keep_unknown_chunks(reader.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_read_info(reader.png, reader.info);
     width = png_get_image_width(reader.png, reader.info);
     height = png_get_image_height(reader.png, reader.info);
+    ChunkWatch& w = reader.watch;
+    w.imageBytes = ImageDataBytes(width, height,
+                                  uint64_t(png_get_bit_depth(reader.png, reader.info)) *
+                                      png_get_channels(reader.png, reader.info),
+                                  png_get_interlace_type(reader.png, reader.info) != PNG_INTERLACE_NONE);
+    w.inflating = inflateInit(&w.inflater) == Z_OK;
     return true;
 }
 
@@ -110,6 +235,11 @@ bool ReadPngPixels(const char* fileName, const PictureSizeCheck& acceptSize, Pix
 
     PngReader reader;
     reader.file = file;
+    struct stat info;
+    if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode)) {
+        reader.watch.sizeKnown = true;
+        reader.watch.fileSize = uint64_t(info.st_size);
+    }
     reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, OnError, OnWarning);
     if (reader.png != nullptr) reader.info = png_create_info_struct(reader.png);
     bool ok = reader.info != nullptr;
@@ -134,6 +264,7 @@ bool ReadPngPixels(const char* fileName, const PictureSizeCheck& acceptSize, Pix
         }
     }
     png_destroy_read_struct(&reader.png, &reader.info, nullptr);
+    inflateEnd(&reader.watch.inflater);  // harmless when it was never set up
     std::fclose(file);
     return ok;
 }

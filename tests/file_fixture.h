@@ -36,9 +36,11 @@ public:
         s << in.rdbuf();
         return s.str();
     }
-    std::vector<std::string> Entries() const {
+    // The names in the folder, or in its subfolder `sub`, hidden ones too.
+    std::vector<std::string> Entries(const std::string& sub = "") const {
         std::vector<std::string> names;
-        DIR* d = opendir(dir.c_str());
+        DIR* d = opendir(sub.empty() ? dir.c_str() : Path(sub).c_str());
+        if (d == nullptr) return names;
         while (dirent* e = readdir(d)) {
             std::string name = e->d_name;
             if (name != "." && name != "..") names.push_back(name);

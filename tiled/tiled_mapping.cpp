@@ -38,6 +38,13 @@ size_t TileOfCell(GridSize grid, size_t index) {
     return size_t(p.y) * (grid.width / 2) + size_t(p.x / 2);
 }
 
+// The tilesets of an export, in the order of their ids.
+constexpr const char* tilesetNames[] = {"terrain", "owners", "sites", "decoration"};
+
+std::string TilesetPictureName(const std::string& pictureStem, const char* tileset) {
+    return pictureStem + "-" + tileset + ".png";
+}
+
 struct TilesetBuilder {
     TiledTileset tileset;
     TilesetPicture picture;
@@ -49,7 +56,7 @@ TilesetBuilder StartTileset(const char* name, const std::string& pictureStem) {
     b.tileset.tileWidth = tilePixelWidth;
     b.tileset.tileHeight = tilePixelHeight;
     b.tileset.transparent = "ff00ff";
-    b.picture.fileName = pictureStem + "-" + name + ".png";
+    b.picture.fileName = TilesetPictureName(pictureStem, name);
     return b;
 }
 
@@ -103,6 +110,12 @@ TiledLayer MakeBorderRowLayer(const LayerRole& role, GridSize grid, bool visible
 
 }  // namespace
 
+std::vector<std::string> TilesetPictureNames(const std::string& pictureStem) {
+    std::vector<std::string> names;
+    for (const char* tileset : tilesetNames) names.push_back(TilesetPictureName(pictureStem, tileset));
+    return names;
+}
+
 TiledExport MakeTiledExport(GridSize grid, const Map& map, int colourCount, const std::string& pictureStem) {
     TiledExport out;
     TiledMap& tiled = out.map;
@@ -123,7 +136,7 @@ TiledExport MakeTiledExport(GridSize grid, const Map& map, int colourCount, cons
     uint32_t nextGid = 1;
     std::map<int, uint32_t> heightGid, ownerGid;
 
-    TilesetBuilder terrain = StartTileset("terrain", pictureStem);
+    TilesetBuilder terrain = StartTileset(tilesetNames[0], pictureStem);
     auto addHeight = [&](int height) {
         const int level = std::clamp(height, int(lowestHeight), int(highestHeight));
         heightGid[height] = nextGid + AddTile(terrain, TileLook{TileLookKind::Ground, level, 0},
@@ -133,7 +146,7 @@ TiledExport MakeTiledExport(GridSize grid, const Map& map, int colourCount, cons
     for (const int h : oddHeights) addHeight(h);
     FinishTileset(terrain, BaseName(terrain.picture.fileName), nextGid, out);
 
-    TilesetBuilder owners = StartTileset("owners", pictureStem);
+    TilesetBuilder owners = StartTileset(tilesetNames[1], pictureStem);
     auto addOwner = [&](int owner) {
         const int id = owner & 0xFF;  // the editor draws by the low byte, and nothing for 0
         const TileLook look = id == 0 ? TileLook{} : TileLook{TileLookKind::Territory, 0, std::min(id, colourCount)};
@@ -144,14 +157,14 @@ TiledExport MakeTiledExport(GridSize grid, const Map& map, int colourCount, cons
     FinishTileset(owners, BaseName(owners.picture.fileName), nextGid, out);
 
     // One landing site per marker colour: the colour comes from the owner.
-    TilesetBuilder sites = StartTileset("sites", pictureStem);
+    TilesetBuilder sites = StartTileset(tilesetNames[2], pictureStem);
     const uint32_t firstSiteGid = nextGid;
     for (int colour = 0; colour <= colourCount; ++colour) {
         AddTile(sites, TileLook{TileLookKind::LandingSite, 0, colour}, {TiledProperty{"site", "bool", "true"}});
     }
     FinishTileset(sites, BaseName(sites.picture.fileName), nextGid, out);
 
-    TilesetBuilder decoration = StartTileset("decoration", pictureStem);
+    TilesetBuilder decoration = StartTileset(tilesetNames[3], pictureStem);
     const uint32_t borderGid = nextGid + AddTile(decoration, TileLook{TileLookKind::Border, 0, 0},
                                                  {TiledProperty{"decoration", "string", "border"}});
     const uint32_t gridGid = nextGid + AddTile(decoration, TileLook{TileLookKind::Grid, 0, 0},

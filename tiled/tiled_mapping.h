@@ -37,8 +37,12 @@ struct TiledExport {
 constexpr const char* tiledFormatName = "mapeditor-map";
 constexpr int tiledFormatVersion = 1;
 
+// The names of the tileset pictures of an export: `pictureStem` +
+// "-terrain.png", "-owners.png", "-sites.png" and "-decoration.png".
+std::vector<std::string> TilesetPictureNames(const std::string& pictureStem);
+
 // The Tiled map of a map of a valid size holding all its cells, its tileset
-// pictures named `pictureStem` + "-terrain.png" and so on. `colourCount` is
+// pictures named by TilesetPictureNames. `colourCount` is
 // the size of the player colour table: owners whose low byte reaches past it
 // are drawn grey, as the editor draws them.
 TiledExport MakeTiledExport(GridSize grid, const Map& map, int colourCount, const std::string& pictureStem);

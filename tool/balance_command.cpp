@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // maptool balance: how fair a map's landing sites are to each other.
+#include <algorithm>
 #include <cstdio>
 
 #include "analysis/append_formatted.h"
 #include "analysis/fairness.h"
 #include "pictures/overview_picture.h"
-#include "pictures/picture_name.h"
 #include "tool/asset_dir.h"
 #include "tool/commands.h"
 #include "tool/overview_marks.h"
@@ -13,6 +13,10 @@
 namespace {
 
 constexpr long largestRadius = 65535;
+
+// A map with more landing sites than the editor counts players (a byte's
+// worth) is no map to measure, and its measure grows with the sites.
+constexpr long mostLandingSites = 255;
 
 std::string Ratio(const std::optional<double>& value, const char* missing) {
     if (!value) return missing;
@@ -97,11 +101,17 @@ int RunBalance(const Arguments& args) {
         return UsageError("the radius must be a whole number from 0 to 65535: " + OptionValue(args, "--radius"));
     const bool picture = HasOption(args, "--picture");
     const std::string pictureName = OptionValue(args, "--picture");
-    if (picture && !IsFitPictureName(mapName, pictureName, error)) return UsageError(error);
     if (!picture && HasOption(args, "--assets")) return UsageError("--assets is for the picture: add --picture");
 
     SizedMap map;
     if (!ReadMapOrReport(mapName, map)) return exitBadMap;
+    const long sites =
+        std::count_if(map.map.cells.begin(), map.map.cells.end(), [](const Cell& c) { return c.landingSite; });
+    if (sites > mostLandingSites) {
+        ReportError(DisplayName(mapName) + ": " + std::to_string(sites) + " landing sites, more than the " +
+                    std::to_string(mostLandingSites) + " players a map can have");
+        return exitBadMap;
+    }
     const Fairness fairness = MeasureFairness(map, int(radius));
     // The picture first: a report is printed only when everything asked for was made.
     if (picture &&
@@ -131,4 +141,5 @@ extern const Command balanceCommand = {
     "  --assets   the artwork folder with the player colours (default:\n"
     "             maptool's own)",
     {{"--radius", true}, {"--json", false}, {"--picture", true}, {"--assets", true}},
+    {{FileRole::Input, FileKind::Map, nullptr, 0}, {FileRole::Output, FileKind::Picture, "--picture"}},
     RunBalance};

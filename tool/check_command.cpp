@@ -13,13 +13,22 @@ bool CheckFile(const std::string& word) {
     const std::string name = DisplayName(word);
     const char* const file = name.c_str();
     SizedMap map;
-    std::vector<OddLandingValue> oddValues;
+    OddValues oddValues;
     std::string error;
     if (!ReadMapArgument(word, map, error, &oddValues)) {
         std::printf("%s\n", error.c_str());
         return false;
     }
     long faults = 0;
+    for (const OddHeaderValue& value : oddValues.header) {
+        if (value.exact)
+            std::printf("%s: line %ld: the %s %lld is read as %u\n", file, value.line, value.field,
+                        static_cast<long long>(value.written), unsigned(value.used));
+        else
+            std::printf("%s: line %ld: the %s has ten digits or more and is read as %u\n", file, value.line,
+                        value.field, unsigned(value.used));
+        ++faults;
+    }
     const GridSize grid = map.grid;
     const int players = map.map.playerCount;
     size_t odd = 0;  // the next landing-site value that was not 0 or 1
@@ -36,8 +45,8 @@ bool CheckFile(const std::string& word) {
                         players);
             ++faults;
         }
-        for (; odd < oddValues.size() && oddValues[odd].cell == cell; ++odd) {
-            const OddLandingValue& value = oddValues[odd];
+        for (; odd < oddValues.landing.size() && oddValues.landing[odd].cell == cell; ++odd) {
+            const OddLandingValue& value = oddValues.landing[odd];
             if (value.exact)
                 std::printf("%s: %d,%d (cell %zu) has landing-site value %d (line %ld), not 0 or 1\n", file, p.x, p.y,
                             cell, int(value.value), value.line);
@@ -70,9 +79,11 @@ int RunCheck(const Arguments& args) {
 extern const Command checkCommand = {
     "check", "FILE...",
     "one line for each fault of each file, prefixed by its name: what the\n"
-    "editor's loader refuses (line and cell), heights outside -3..5, owners\n"
-    "outside 0..players, landing-site values other than 0 and 1, and each\n"
-    "pair of neighbouring cells more than one level apart (position and\n"
-    "neighbour); silent when there is none",
+    "editor's loader refuses (line and cell), header numbers it reads as\n"
+    "others (a size above 65535, players above 255), heights outside\n"
+    "-3..5, owners outside 0..players, landing-site values other than 0\n"
+    "and 1, and each pair of neighbouring cells more than one level apart\n"
+    "(position and neighbour); silent when there is none",
+    {},
     {},
     RunCheck};

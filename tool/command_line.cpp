@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "tool/command_line.h"
 
+#include <signal.h>
+#include <strings.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +65,11 @@ std::string OptionValue(const Arguments& args, const char* name, const std::stri
     return found == args.options.end() ? fallback : found->second;
 }
 
+bool EndsWith(const std::string& name, const char* ending) {
+    const size_t n = std::strlen(ending);
+    return name.size() > n && strcasecmp(name.c_str() + name.size() - n, ending) == 0;
+}
+
 bool ParseWholeNumber(const std::string& text, long min, long max, long& value) {
     if (text.empty() || text.size() > 18) return false;
     size_t start = text[0] == '-' || text[0] == '+' ? 1 : 0;
@@ -100,7 +109,7 @@ const char* InputPath(const std::string& name) { return name == "-" ? "/dev/stdi
 
 std::string DisplayName(const std::string& name) { return name == "-" ? "standard input" : name; }
 
-bool ReadMapArgument(const std::string& name, SizedMap& out, std::string& error, std::vector<OddLandingValue>* odd) {
+bool ReadMapArgument(const std::string& name, SizedMap& out, std::string& error, OddValues* odd) {
     std::string reason;
     if (ReadMapFile(InputPath(name), FileKinds::Any, out, reason, odd)) return true;
     error = DisplayName(name) + ": " + reason;
@@ -114,10 +123,48 @@ bool ReadMapOrReport(const std::string& name, SizedMap& out) {
     return false;
 }
 
+namespace {
+
+struct OutputState {
+    bool reported = false;
+};
+
+// Writes for the standard output stream, which otherwise loses the reason
+// of a failed write before anyone asks for it.
+ssize_t WriteOutput(void* cookie, const char* data, size_t size) {
+    auto* state = static_cast<OutputState*>(cookie);
+    for (size_t done = 0; done < size;) {
+        const ssize_t n = write(STDOUT_FILENO, data + done, size - done);
+        if (n > 0) {
+            done += size_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        const int reason = n < 0 ? errno : EIO;
+        // Nobody reads any more (`| head -c1`): end as SIGPIPE would.
+        if (reason == EPIPE) EndAsSignalled(SIGPIPE);
+        if (!state->reported) ReportError(std::string("cannot write the output: ") + std::strerror(reason));
+        state->reported = true;
+        errno = reason;
+        return 0;
+    }
+    return ssize_t(size);
+}
+
+}  // namespace
+
+void StartOutput() {
+    cookie_io_functions_t functions{};
+    functions.write = WriteOutput;
+    // The state lives as long as the stream, which is never closed.
+    FILE* out = fopencookie(new OutputState, "w", functions);
+    if (out == nullptr) return;
+    std::setvbuf(out, nullptr, isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF, BUFSIZ);
+    stdout = out;
+}
+
 bool FlushOutput() {
-    errno = 0;
     if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
-    ReportError(std::string("cannot write the output: ") + std::strerror(errno ? errno : EIO));
-    std::clearerr(stdout);  // said once, here
+    std::clearerr(stdout);  // said once, by the stream
     return false;
 }

@@ -38,6 +38,8 @@ bool ParseArguments(const std::vector<std::string>& given, const std::vector<Opt
 bool HasOption(const Arguments& args, const char* name);
 // The option's value, or `fallback` when it was not given.
 std::string OptionValue(const Arguments& args, const char* name, const std::string& fallback = "");
+// Whether `name` ends in `ending`, in any case, after at least one character.
+bool EndsWith(const std::string& name, const char* ending);
 // A whole decimal number in min .. max; false when the text is anything else.
 bool ParseWholeNumber(const std::string& text, long min, long max, long& value);
 
@@ -56,11 +58,15 @@ std::string DisplayName(const std::string& name);
 
 // Reads the map file a command line names ("-" for standard input) by the
 // editor's rules; false with "<name>: <reason>" in `error`.
-bool ReadMapArgument(const std::string& name, SizedMap& out, std::string& error,
-                     std::vector<OddLandingValue>* odd = nullptr);
+bool ReadMapArgument(const std::string& name, SizedMap& out, std::string& error, OddValues* odd = nullptr);
 // The same, the reason reported on standard error.
 bool ReadMapOrReport(const std::string& name, SizedMap& out);
 
+// Puts standard output behind a stream that reports the first write that
+// fails, once, with the system's reason ("No space left on device"), and
+// ends the tool quietly with 128 + SIGPIPE when its reader has gone (a
+// closed pipe, with SIGPIPE ignored). Called before anything is printed.
+void StartOutput();
 // Flushes standard output; false, once reported, when what was printed
-// never reached its reader (a full disk, a closed pipe).
+// never reached its reader (a full disk).
 bool FlushOutput();

@@ -185,6 +185,9 @@ int RunTool(const std::vector<std::string>& words) {
     if (AsksForHelp(rest)) return PrintHelp(CommandHelp(group));
     Arguments args;
     std::string error;
-    if (!ParseArguments(rest, group.front()->options, args, error)) return UsageError(error);
-    return group.front()->run(args);
+    const Command& command = *group.front();
+    if (!ParseArguments(rest, command.options, args, error) ||
+        !CheckCommandFiles(command.name, command.files, args, error))
+        return UsageError(error);
+    return command.run(args);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tool/command_files.h"
 #include "tool/command_line.h"
 
 struct Command {
@@ -15,6 +16,8 @@ struct Command {
     const char* usage;        // the arguments after the name, as --help shows them
     const char* description;  // what it does and its options, each line indented
     std::vector<OptionRule> options;
+    // The files it reads and writes: the outputs are checked before it runs.
+    std::vector<FileArgument> files;
     // Runs with the words and options after the name; returns the exit status.
     int (*run)(const Arguments& arguments);
 };

@@ -6,7 +6,6 @@
 
 #include "analysis/map_diff.h"
 #include "pictures/overview_picture.h"
-#include "pictures/picture_name.h"
 #include "tool/asset_dir.h"
 #include "tool/commands.h"
 #include "tool/overview_marks.h"
@@ -27,9 +26,6 @@ int RunDiff(const Arguments& args) {
     const bool picture = HasOption(args, "--picture");
     const std::string pictureName = OptionValue(args, "--picture");
     if (HasOption(args, "--assets") && !picture) return UsageError("--assets is for the colours of --picture");
-    for (const std::string& mapName : args.words) {
-        if (picture && !IsFitPictureName(mapName, pictureName, error)) return UsageError(error);
-    }
     long limit = defaultLimit;
     if (HasOption(args, "--limit") && !ParseWholeNumber(OptionValue(args, "--limit"), 0, maxCellCount, limit))
         return UsageError("--limit needs a whole number from 0 to " + std::to_string(maxCellCount) + ": " +
@@ -81,4 +77,7 @@ extern const Command diffCommand = {
     "             the changed cells outlined\n"
     "  --assets   the folder of the player colours (default: maptool's own)",
     {{"--limit", true}, {"--picture", true}, {"--assets", true}},
+    {{FileRole::Input, FileKind::Map, nullptr, 0},
+     {FileRole::Input, FileKind::Map, nullptr, 1},
+     {FileRole::Output, FileKind::Picture, "--picture"}},
     RunDiff};

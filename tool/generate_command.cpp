@@ -41,7 +41,6 @@ int RunGenerate(const Arguments& args) {
     std::string error;
     if (args.words.size() != 1) return UsageError("generate needs one map file to write");
     const std::string& fileName = args.words[0];
-    if (fileName == "-") return UsageError("generate writes a file, not standard output");
     GenerateRequest request;
     if (!HasOption(args, "--size")) return UsageError("generate needs --size WIDTHxHEIGHT");
     if (!ParseSize(OptionValue(args, "--size"), request))
@@ -99,4 +98,5 @@ extern const Command generateCommand = {
     "  --seed     0 to 4294967295 (default: chosen at random and printed)\n"
     "  --water    the share of water cells in percent (default 40)",
     {{"--size", true}, {"--players", true}, {"--seed", true}, {"--water", true}},
+    {{FileRole::Output, FileKind::Map, nullptr, 0}},
     RunGenerate};

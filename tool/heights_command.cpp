@@ -3,7 +3,6 @@
 // picture in as a new map, for sketching terrain in an image editor.
 #include <cstdio>
 
-#include "pictures/picture_name.h"
 #include "tool/commands.h"
 #include "tool/heightmap_file.h"
 
@@ -14,8 +13,6 @@ int RunExport(const Arguments& args) {
     const std::string& mapName = args.words[0];
     const std::string& pictureName = args.words[1];
     std::string error;
-    if (!IsFitPictureName(mapName, pictureName, error)) return UsageError(error);
-
     SizedMap map;
     if (!ReadMapOrReport(mapName, map)) return exitBadMap;
     long clamped = 0;
@@ -41,9 +38,6 @@ int RunImport(const Arguments& args) {
     if (HasOption(args, "--players") && !ParseWholeNumber(OptionValue(args, "--players"), 0, maxPlayerCount, players))
         return UsageError("--players needs a whole number from 0 to " + std::to_string(maxPlayerCount) + ": " +
                           OptionValue(args, "--players"));
-    // The map's text written under a picture's name would replace a picture,
-    // perhaps the very sketch being imported.
-    if (HasPictureName(mapName)) return UsageError("the map's name must not end in .png: " + mapName);
 
     SizedMap imported;
     long relevelled = 0;
@@ -74,6 +68,7 @@ extern const Command heightsExportCommand = {
     "per cell (W x H/2 pixels), -3 black to 5 white; heights outside\n"
     "-3..5 are clamped, with a warning",
     {},
+    {{FileRole::Input, FileKind::Map, nullptr, 0}, {FileRole::Output, FileKind::Picture, nullptr, 1}},
     RunExport};
 
 extern const Command heightsImportCommand = {
@@ -90,4 +85,7 @@ extern const Command heightsImportCommand = {
     "             under the editor's brush (same size needed); the way back\n"
     "             from heights export after painting",
     {{"--players", true}, {"--onto", true}},
+    {{FileRole::Input, FileKind::Picture, nullptr, 0},
+     {FileRole::Input, FileKind::Map, "--onto", 0, true},
+     {FileRole::Output, FileKind::Map, nullptr, 1}},
     RunImport};

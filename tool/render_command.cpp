@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 // maptool render: a map drawn as the editor draws it, into a PNG picture.
-#include "pictures/picture_name.h"
 #include "tool/asset_dir.h"
 #include "tool/commands.h"
 #include "tool/headless_drawing.h"
@@ -15,7 +14,6 @@ int RunRender(const Arguments& args) {
     const bool grid = HasOption(args, "--grid");
     const bool minimap = HasOption(args, "--minimap");
     std::string error;
-    if (!IsFitPictureName(mapName, pictureName, error)) return UsageError(error);
     if (grid && minimap) return UsageError("the minimap has no grid: use --grid or --minimap");
 
     SizedMap map;
@@ -45,4 +43,5 @@ extern const Command renderCommand = {
     "  --minimap  draws the editor's minimap of the map instead\n"
     "  --assets   the editor's artwork folder (default: maptool's own)",
     {{"--grid", false}, {"--minimap", false}, {"--assets", true}},
+    {{FileRole::Input, FileKind::Map, nullptr, 0}, {FileRole::Output, FileKind::Picture, nullptr, 1}},
     RunRender};

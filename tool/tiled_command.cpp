@@ -27,17 +27,6 @@ namespace {
 // small enough that a wrong file is refused before it fills the memory.
 constexpr long maxTiledFileBytes = 256L << 20;
 
-bool EndsWith(const std::string& name, const char* ending) {
-    const size_t n = std::strlen(ending);
-    return name.size() > n && strcasecmp(name.c_str() + name.size() - n, ending) == 0;
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-    struct stat first, second;
-    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
-}
-
 bool ReadTextFile(const std::string& name, std::string& text, std::string& error) {
     FILE* file = OpenForReading(name.c_str(), FileKinds::Any, error);
     if (file == nullptr) return false;
@@ -126,8 +115,6 @@ int RunExport(const Arguments& args) {
     const std::string& mapName = args.words[0];
     const std::string& outName = args.words[1];
     const bool xml = EndsWith(outName, ".tmx");
-    if (!xml && !EndsWith(outName, ".tmj")) return UsageError("the Tiled map's name must end in .tmx or .tmj: " + outName);
-    if (SameFile(mapName, outName)) return UsageError("the Tiled map would replace the map: " + outName);
 
     SizedMap map;
     if (!ReadMapOrReport(mapName, map)) return exitBadMap;
@@ -141,7 +128,6 @@ int RunExport(const Arguments& args) {
     const std::string stem = outName.substr(0, outName.size() - 4);
     const TiledExport exported = MakeTiledExport(grid, map.map, playerColourCount, stem);
     for (const TilesetPicture& picture : exported.pictures) {
-        if (SameFile(mapName, picture.fileName)) return UsageError("a tileset picture would replace the map: " + picture.fileName);
         const std::string imageName = picture.fileName.substr(FolderOf(picture.fileName).size());
         if (!MayReplacePicture(stem, picture.fileName, imageName)) {
             ReportError(picture.fileName + ": the file exists and is no tileset picture of an earlier export to " +
@@ -253,10 +239,6 @@ int RunImport(const Arguments& args) {
         !ParseWholeNumber(OptionValue(args, "--missing"), lowestHeight, highestHeight, missingHeight))
         return UsageError("--missing needs a height from " + std::to_string(lowestHeight) + " to " +
                           std::to_string(highestHeight) + ": " + OptionValue(args, "--missing"));
-    for (const char* ending : {".tmx", ".tmj", ".tsx", ".tsj", ".json", ".png"}) {
-        if (EndsWith(mapName, ending)) return UsageError(std::string("the map's name must not end in ") + ending + ": " + mapName);
-    }
-    if (SameFile(inName, mapName)) return UsageError("the map would replace the Tiled map: " + mapName);
 
     const std::string shownName = DisplayName(inName);
     std::string text;
@@ -332,6 +314,7 @@ extern const Command tiledExportCommand = {
     "-sites, -decoration); Tiled draws it as render does\n"
     "  --assets   the editor's artwork folder (default: maptool's own)",
     {{"--assets", true}},
+    {{FileRole::Input, FileKind::Map, nullptr, 0}, {FileRole::Output, FileKind::TiledMap, nullptr, 1}},
     RunExport};
 
 extern const Command tiledImportCommand = {
@@ -348,4 +331,7 @@ extern const Command tiledImportCommand = {
     "             (default: the export's hidden heights layer)\n"
     "  --missing  the height of cells left without a terrain tile",
     {{"--base", true}, {"--slopes", true}, {"--missing", true}},
+    {{FileRole::Input, FileKind::TiledMap, nullptr, 0},
+     {FileRole::Input, FileKind::Map, "--base", 0, true},
+     {FileRole::Output, FileKind::Map, nullptr, 1}},
     RunImport};

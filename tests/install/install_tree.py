@@ -2,9 +2,9 @@
 """The installed program as a user gets it from "cmake --install": the file
 list, the menu entry, the icon, the AppStream metadata and the release it
 names, both man pages, maptool after the prefix was moved, and the
-launcher's answers that need no display: --help and --version, its map
-folder and the one-time move of maps from the old one, and the editor's
-exit where no display is.
+launcher's answers and links that need no display: --help and --version,
+its map folder and the one-time move of maps from the old one, its links to
+the artwork, and the editor's exit where no display is.
 
 Usage: install_tree.py CMAKE BUILD_DIR VERSION
 """
@@ -267,6 +267,56 @@ def check_map_folder_move(prefix, work):
           "the second start moved maps again")
 
 
+def check_launcher_links(prefix, work):
+    # The launcher of a copy of the tree whose editor is a stand-in that says
+    # where it was started, so that the links are seen without a display.
+    tree = os.path.join(work, "tree with a stand-in")
+    os.makedirs(os.path.join(tree, "bin"))
+    os.makedirs(os.path.join(tree, "libexec/mapeditor"))
+    shutil.copy(os.path.join(prefix, "bin/mapeditor"), os.path.join(tree, "bin"))
+    shutil.copytree(os.path.join(prefix, "share"), os.path.join(tree, "share"))
+    stand_in = os.path.join(tree, "libexec/mapeditor/mapeditor")
+    with open(stand_in, "w") as f:
+        f.write('#!/bin/sh\necho "started in $PWD"\n')
+    os.chmod(stand_in, 0o755)
+    artwork = os.path.join(tree, ARTWORK)
+    data = os.path.join(work, "links data")
+    folder = os.path.join(data, "mapeditor/maps")
+    os.makedirs(folder)
+    own = os.path.join(work, "own artwork")
+    os.mkdir(own)
+    shutil.copy(os.path.join(artwork, "GUI.png"), own)
+    links = {
+        # (link, what it points at, what it must point at afterwards)
+        "GUI.png": (os.path.join(own, "GUI.png"), os.path.join(own, "GUI.png")),  # the user's, to a file there
+        "intro.png": (os.path.join(own, "intro.png"), os.path.join(own, "intro.png")),  # the user's, dangling
+        "font": (os.path.join(work, "gone prefix/share/mapeditor/font"), os.path.join(artwork, "font")),
+    }
+    for name, (points_at, _) in links.items():
+        os.symlink(points_at, os.path.join(folder, name))
+    env = launcher_environment(XDG_DATA_HOME=data, SDL_VIDEODRIVER="dummy")
+    launcher = os.path.join(tree, "bin/mapeditor")
+    first = run(launcher, cwd=work, env=env)
+    check(first.returncode == 0 and first.stdout == f"started in {folder}\n", f"first start: {first}")
+    for name, (_, after) in links.items():
+        check(os.readlink(os.path.join(folder, name)) == after,
+              f"{name} leads to {os.readlink(os.path.join(folder, name))}, not {after}")
+    check(os.readlink(os.path.join(folder, "terrain")) == os.path.join(artwork, "terrain"), "terrain was not linked")
+
+    # A map folder the user may not write, its links right: it starts as it is.
+    made = {name: os.lstat(os.path.join(folder, name)).st_ino for name in os.listdir(folder)}
+    os.chown(folder, 65534, 65534)
+    os.chmod(folder, 0o555)
+    for path in (work, data):
+        os.chmod(path, 0o755)
+    read_only = subprocess.run([launcher], cwd="/", env=env, capture_output=True, text=True, timeout=60,
+                               user=65534, group=65534, extra_groups=[])
+    check(read_only.returncode == 0 and read_only.stdout == f"started in {folder}\n" and read_only.stderr == "",
+          f"start in a read-only map folder: {read_only}")
+    check({name: os.lstat(os.path.join(folder, name)).st_ino for name in os.listdir(folder)} == made,
+          "links of the read-only folder were made anew")
+
+
 def main():
     top = tempfile.mkdtemp(prefix="mapeditor install ")
     try:
@@ -280,6 +330,7 @@ def main():
             ("launcher_without_display", lambda: check_launcher_without_display(prefix, top)),
             ("no_display", lambda: check_no_display(prefix, top)),
             ("map_folder_move", lambda: check_map_folder_move(prefix, top)),
+            ("launcher_links", lambda: check_launcher_links(prefix, top)),
             ("moved_maptool", lambda: check_moved_maptool(prefix, os.path.join(top, "moved prefix"), top)),
         ]
         run_tests(steps)

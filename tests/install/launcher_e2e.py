@@ -76,7 +76,8 @@ def xdg_data_home_with_own_files(x, launcher, elsewhere):
     for name, text in own.items():
         with open(os.path.join(folder, name), "w") as f:
             f.write(text)
-    # Links left by other installations: one still there, one gone.
+    # Links to artwork elsewhere: one still there (perhaps the user's own
+    # choice, so it stays), one into an installation since removed.
     old = os.path.join(TOP, "old prefix")
     os.makedirs(old, exist_ok=True)
     shutil.copy(installed_artwork("GUI.png"), old)
@@ -91,8 +92,8 @@ def xdg_data_home_with_own_files(x, launcher, elsewhere):
             with open(path) as f:
                 check(not os.path.islink(path) and f.read() == text, f"the user's own {name} was changed")
         check_links(folder)
-        check(os.path.realpath(os.path.join(folder, "GUI.png")) == os.path.realpath(installed_artwork("GUI.png")),
-              "the GUI.png link to another installation was not renewed")
+        check(os.path.realpath(os.path.join(folder, "GUI.png")) == os.path.realpath(os.path.join(old, "GUI.png")),
+              "the GUI.png link to artwork elsewhere was pointed at the installed one")
     finally:
         editor.close()
 

@@ -149,15 +149,16 @@ TEST(MapText, NotesLandingValuesOtherThanZeroAndOne) {
     const std::string text =
         "4 4 1\n0 0 1\n0 0 2\n0 0 -1\n0 0 +01\n0 0 -0\n0 0 4294967297\n0 0 000000000123456789\n0 0 00\n";
     SizedMap parsed;
-    std::vector<OddLandingValue> odd;
+    OddValues odd;
     std::string error;
     ASSERT_TRUE(ParseMapText(text.data(), text.size(), parsed, error, &odd)) << error;
+    EXPECT_TRUE(odd.header.empty());
     EXPECT_EQ(parsed.map.landingSiteCount, 6);
     struct Expected { size_t cell; long line; bool exact; int32_t value; };
     const Expected expected[] = {{1, 3, true, 2}, {2, 4, true, -1}, {5, 7, false, 0}, {6, 8, true, 123456789}};
-    ASSERT_EQ(odd.size(), std::size(expected));
+    ASSERT_EQ(odd.landing.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
-        const OddLandingValue& value = odd[i];
+        const OddLandingValue& value = odd.landing[i];
         EXPECT_EQ(value.cell, expected[i].cell) << i;
         EXPECT_EQ(value.line, expected[i].line) << i;
         EXPECT_EQ(value.exact, expected[i].exact) << i;

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The one way maps and pictures are written: through links, over protected
-// files, with long names, and when the process is stopped half way.
+// files, with long names, by several users, and when the process is stopped
+// half way.
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,6 +33,82 @@ std::string LinkText(const std::string& path) {
 // No file the writer made for itself is left in `folder`.
 void ExpectNoTemporary(const std::vector<std::string>& entries) {
     for (const std::string& e : entries) EXPECT_NE(e.rfind(".mapeditor-", 0), 0u) << e;
+}
+
+// Ordinary users the tests act as, and a group they may share.
+struct User {
+    uid_t uid;
+    gid_t gid;
+    std::vector<gid_t> groups;
+};
+const User nobody{65534, 65534, {}};
+const User someoneElse{65533, 65533, {}};
+constexpr gid_t team = 4242;
+
+// Runs `act` in a child process as `user` (as the caller itself when that
+// is no root, which may be anyone) and returns what it reported.
+std::string AsUser(const User& user, const std::function<std::string()>& act) {
+    int report[2];
+    if (pipe(report) != 0) return "(no pipe)";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(report[0]);
+        if (geteuid() == 0 &&
+            (setgroups(user.groups.size(), user.groups.data()) != 0 || setgid(user.gid) != 0 || setuid(user.uid) != 0))
+            _exit(2);
+        const std::string text = act();
+        (void)!write(report[1], text.data(), text.size());
+        _exit(0);
+    }
+    close(report[1]);
+    std::string text;
+    char buffer[256];
+    ssize_t n;
+    while ((n = read(report[0], buffer, sizeof buffer)) > 0) text.append(buffer, size_t(n));
+    close(report[0]);
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "could not act as user " << user.uid;
+    return text;
+}
+
+// A child process that has begun replacing `target` (its temporary file
+// made, a part written) and waits for a signal; -1 when it did not start.
+pid_t StartWriterToInterrupt(const std::string& target) {
+    int ready[2];
+    if (pipe(ready) != 0) return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ready[0]);
+        RemoveTemporaryFilesOnSignals();
+        std::string error;
+        SafeFile file = BeginSafeFile(target.c_str(), error);
+        if (!file) _exit(2);
+        std::fputs("half of the new", file.Stream());
+        std::fflush(file.Stream());
+        (void)!write(ready[1], "x", 1);
+        for (;;) pause();
+    }
+    close(ready[1]);
+    char byte;
+    const bool started = child > 0 && read(ready[0], &byte, 1) == 1;
+    close(ready[0]);
+    if (!started && child > 0) waitpid(child, nullptr, 0);
+    return started ? child : -1;
+}
+
+// Sends the signal and returns the status the child ended with; -1 when it
+// was not ended by an exit.
+int StatusAfterSignal(pid_t child, int signalNumber) {
+    int status = 0;
+    if (kill(child, signalNumber) != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// "written", or why not, and a new line.
+std::string Outcome(const std::string& target, const std::string& content) {
+    std::string error;
+    return (WriteFileSafely(target.c_str(), content, error) ? std::string("written") : error) + "\n";
 }
 
 TEST_F(SafeFileTest, NamesThatLeadElsewhere) {
@@ -122,34 +201,166 @@ TEST_F(SafeFileTest, AWriteProtectedFileIsRefusedEvenInAWritableFolder) {
     Write(Path("open.map"), "old");
     ASSERT_EQ(chmod(Path("open.map").c_str(), 0666), 0);
 
-    int report[2];
-    ASSERT_EQ(pipe(report), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(report[0]);
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
-        std::string error;
-        const bool locked = WriteFileSafely(Path("locked.map").c_str(), "new", error);
-        std::string line = std::string(locked ? "written" : error) + "\n";
-        const bool open = WriteFileSafely(Path("open.map").c_str(), "new", error);
-        line += std::string(open ? "written" : error) + "\n";
-        (void)!write(report[1], line.data(), line.size());
-        _exit(0);
-    }
-    close(report[1]);
-    char buffer[512] = {};
-    size_t got = 0;
-    ssize_t n;
-    while ((n = read(report[0], buffer + got, sizeof buffer - 1 - got)) > 0) got += size_t(n);
-    close(report[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "could not become an ordinary user";
-    EXPECT_EQ(std::string(buffer), "Cannot write the file: Permission denied\nwritten\n");
+    const std::string report =
+        AsUser(nobody, [&] { return Outcome(Path("locked.map"), "new") + Outcome(Path("open.map"), "new"); });
+    EXPECT_EQ(report, "Cannot write the file: Permission denied\nwritten\n");
     EXPECT_EQ(Read(Path("locked.map")), "old");
     EXPECT_EQ(Read(Path("open.map")), "new");
     ExpectNoTemporary(Entries());
+}
+
+// Where no file can be made, a writable file is written over as a shell's
+// redirect would: the same file (other names see it too), the new content.
+TEST_F(SafeFileTest, AWritableFileInAFolderWhereNoFileCanBeMadeIsWrittenInPlace) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to write as a user who may not make files in the folder";
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    Write(Path("open.map"), "the old content, longer than the new");
+    ASSERT_EQ(chmod(Path("open.map").c_str(), 0666), 0);
+    ASSERT_EQ(link(Path("open.map").c_str(), Path("other name.map").c_str()), 0);
+    Write(Path("locked.map"), "old");
+
+    const std::string report = AsUser(nobody, [&] {
+        return Outcome(Path("open.map"), "new") + Outcome(Path("locked.map"), "new") + Outcome(Path("fresh.map"), "new");
+    });
+    EXPECT_EQ(report, "written\nCannot write the file: Permission denied\nCannot create the file: Permission denied\n");
+    EXPECT_EQ(Read(Path("open.map")), "new");
+    EXPECT_EQ(Read(Path("other name.map")), "new");
+    EXPECT_EQ(Read(Path("locked.map")), "old");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"locked.map", "open.map", "other name.map"}));
+}
+
+// Another user's link in /tmp must not lead a save to the user's own files,
+// as the kernel's protected_symlinks rule keeps it from leading an open.
+TEST_F(SafeFileTest, LinksInASharedFolderAreFollowedOnlyWhenTheUserOrTheFolderOwnerMadeThem) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to plant links as other users";
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    for (const auto& [folder, mode] : {std::pair{"shared", 01777}, {"open", 0777}, {"home", 0755}}) {
+        ASSERT_EQ(mkdir(Path(folder).c_str(), 0), 0);
+        ASSERT_EQ(chmod(Path(folder).c_str(), mode_t(mode)), 0);
+    }
+    ASSERT_EQ(chown(Path("home").c_str(), nobody.uid, nobody.gid), 0);
+    const struct {
+        const char* what;
+        const char* folder;  // where the link is
+        uid_t owner;         // whose it is
+        const char* leadsTo;
+        bool followed;
+    } cases[] = {
+        {"another user's link in a shared folder", "shared", someoneElse.uid, "home/notes.txt", false},
+        {"another user's dangling link there", "shared", someoneElse.uid, "home/.profile", false},
+        {"the user's own link there", "shared", nobody.uid, "home/notes.txt", true},
+        {"the folder owner's link there", "shared", 0, "home/notes.txt", true},
+        {"another user's link in a folder without the sticky bit", "open", someoneElse.uid, "home/notes.txt", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string notes = Path("home/notes.txt");
+        const std::string link = Path(std::string(c.folder) + "/shared.png");
+        Write(notes, "notes");
+        ASSERT_EQ(chown(notes.c_str(), nobody.uid, nobody.gid), 0);
+        unlink(Path("home/.profile").c_str());
+        ASSERT_EQ(symlink(Path(c.leadsTo).c_str(), link.c_str()), 0);
+        ASSERT_EQ(lchown(link.c_str(), c.owner, c.owner), 0);
+
+        const std::string report = AsUser(nobody, [&] { return Outcome(link, "new"); });
+        if (c.followed) {
+            EXPECT_EQ(report, "written\n");
+            EXPECT_EQ(Read(Path(c.leadsTo)), "new");
+        } else {
+            EXPECT_EQ(report, "a link in a shared folder that belongs to another user\n");
+            EXPECT_EQ(Read(notes), "notes");
+            EXPECT_EQ(Entries("home"), std::vector<std::string>{"notes.txt"});
+        }
+        EXPECT_EQ(LinkText(link), Path(c.leadsTo));
+        ExpectNoTemporary(Entries(c.folder));
+        ExpectNoTemporary(Entries("home"));
+        ASSERT_EQ(unlink(link.c_str()), 0);
+    }
+}
+
+// A 664 map of alice:team saved by bob, who cannot give it back to alice,
+// keeps its group, so alice can still save it.
+TEST_F(SafeFileTest, AMapAGroupSharesStaysTheGroupsWhenAMemberSavesIt) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to act as two users of one group";
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(Path("team").c_str(), 0), 0);
+    ASSERT_EQ(chown(Path("team").c_str(), 0, team), 0);
+    ASSERT_EQ(chmod(Path("team").c_str(), 0775), 0);
+    const std::string map = Path("team/shared.map");
+    Write(map, "alice's");
+    ASSERT_EQ(chown(map.c_str(), someoneElse.uid, team), 0);
+    ASSERT_EQ(chmod(map.c_str(), 0664), 0);
+    const User alice{someoneElse.uid, someoneElse.gid, {team}};
+    const User bob{nobody.uid, nobody.gid, {team}};
+
+    EXPECT_EQ(AsUser(bob, [&] { return Outcome(map, "bob's"); }), "written\n");
+    struct stat info;
+    ASSERT_EQ(stat(map.c_str(), &info), 0);
+    EXPECT_EQ(info.st_gid, team);
+    EXPECT_EQ(info.st_mode & 07777, 0664u);
+    EXPECT_EQ(AsUser(alice, [&] { return Outcome(map, "alice's again"); }), "written\n");
+    EXPECT_EQ(Read(map), "alice's again");
+    ASSERT_EQ(stat(map.c_str(), &info), 0);
+    EXPECT_EQ(info.st_gid, team);
+    ExpectNoTemporary(Entries("team"));
+}
+
+// A folder link pointed elsewhere half way through a save: the rename and
+// the cleanup still act on the folder the save began in.
+TEST_F(SafeFileTest, AFolderLinkRepointedDuringASaveLeavesNothingBehind) {
+    for (const char* folder : {"a", "b"}) {
+        ASSERT_EQ(mkdir(Path(folder).c_str(), 0755), 0);
+        Write(Path(std::string(folder) + "/map.map"), folder);
+    }
+    const auto pointAt = [&](const char* folder) {
+        unlink(Path("now").c_str());
+        ASSERT_EQ(symlink(folder, Path("now").c_str()), 0);
+    };
+    const std::string target = Path("now/map.map");
+    std::string error;
+    const std::vector<std::string> justTheMap{"map.map"};
+
+    pointAt("a");
+    SafeFile committed = BeginSafeFile(target.c_str(), error);
+    ASSERT_TRUE(committed) << error;
+    std::fputs("new", committed.Stream());
+    pointAt("b");
+    EXPECT_TRUE(committed.Commit(error)) << error;
+    EXPECT_EQ(Read(Path("a/map.map")), "new");
+
+    pointAt("a");
+    {
+        SafeFile abandoned = BeginSafeFile(target.c_str(), error);
+        ASSERT_TRUE(abandoned) << error;
+        std::fputs("abandoned", abandoned.Stream());
+        pointAt("b");
+    }
+    EXPECT_EQ(Read(Path("a/map.map")), "new");
+
+    pointAt("a");
+    const pid_t child = StartWriterToInterrupt(target);
+    ASSERT_GT(child, 0);
+    pointAt("b");
+    EXPECT_EQ(StatusAfterSignal(child, SIGTERM), 128 + SIGTERM);
+
+    EXPECT_EQ(Entries("a"), justTheMap);
+    EXPECT_EQ(Entries("b"), justTheMap);
+    EXPECT_EQ(Read(Path("b/map.map")), "b");
+}
+
+// Past `ulimit -f` the write fails and says why, instead of the signal the
+// limit also raises ending the process.
+TEST_F(SafeFileTest, AWritePastTheFileSizeLimitSaysFileTooLarge) {
+    Write(Path("map.map"), "old");
+    const std::string report = AsUser(User{geteuid(), getegid(), {}}, [&] {
+        RemoveTemporaryFilesOnSignals();
+        const struct rlimit limit{4096, 4096};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("no limit");
+        return Outcome(Path("map.map"), std::string(100000, 'x'));
+    });
+    EXPECT_EQ(report, "Cannot write the file: File too large\n");
+    EXPECT_EQ(Read(Path("map.map")), "old");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"map.map"});
 }
 
 // Every signal whose default action ends the process, but the faults of the
@@ -159,31 +370,11 @@ TEST_F(SafeFileTest, AnInterruptedWriteLeavesTheOldFileAndNoTemporaryFile) {
                              SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSYS, SIGRTMIN, SIGRTMAX}) {
         SCOPED_TRACE(strsignal(signalNumber));
         Write(Path("map.map"), "old");
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            RemoveTemporaryFilesOnSignals();
-            std::string error;
-            SafeFile file = BeginSafeFile(Path("map.map").c_str(), error);
-            if (!file) _exit(2);
-            std::fputs("half of the new", file.Stream());
-            std::fflush(file.Stream());
-            (void)!write(ready[1], "x", 1);
-            for (;;) pause();
-        }
-        close(ready[1]);
-        char byte;
-        ASSERT_EQ(read(ready[0], &byte, 1), 1);
-        close(ready[0]);
+        const pid_t child = StartWriterToInterrupt(Path("map.map"));
+        ASSERT_GT(child, 0);
         const std::vector<std::string> during = Entries();
         EXPECT_EQ(during.size(), 2u) << "the temporary file exists while writing";
-        ASSERT_EQ(kill(child, signalNumber), 0);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 128 + signalNumber);
+        EXPECT_EQ(StatusAfterSignal(child, signalNumber), 128 + signalNumber);
         EXPECT_EQ(Read(Path("map.map")), "old");
         EXPECT_EQ(Entries(), std::vector<std::string>{"map.map"});
     }

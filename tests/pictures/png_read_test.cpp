@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -152,6 +153,55 @@ TEST_F(PngReadTest, TheSizeIsAskedBeforeAnyPixelIsDecoded) {
     EXPECT_EQ(error, "too big");
     EXPECT_EQ(askedWidth, 1000000u);
     EXPECT_EQ(askedHeight, 1000000u);
+}
+
+std::string Packed(const std::string& raw) {
+    uLongf size = compressBound(uLong(raw.size()));
+    std::string out(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(raw.data()), uLong(raw.size()),
+              9);
+    out.resize(size);
+    return out;
+}
+
+// What a file claims costs nothing the file does not back: a chunk longer
+// than the rest of the file, and image data that unpacks past the picture's
+// rows, are refused before libpng reserves room or inflates; chunks the
+// pixels do not need are passed over whatever their size.
+TEST_F(PngReadTest, ClaimsTheFileDoesNotBackAreRefusedUnread) {
+    const std::string header = signature + Chunk("IHDR", BigEndian(2) + BigEndian(1) + std::string("\x08\0\0\0\0", 5));
+    const std::string row("\0\x10\x20", 3);  // the filter byte and two grey pixels
+    const std::string end = Chunk("IEND", "");
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* error;  // null: it reads
+    } cases[] = {
+        {"a text chunk of 2 GB in 44 bytes", header + BigEndian(0x7fffffff) + "tEXt" + std::string("a\0b", 3),
+         "the picture is cut short"},
+        {"image data of a megabyte past the row", header + Chunk("IDAT", Packed(row + std::string(1 << 20, '\0'))) + end,
+         "broken PNG picture: its image data unpacks to more than the 3 bytes of its rows"},
+        {"a byte past the row", header + Chunk("IDAT", Packed(row + '\0')) + end,
+         "broken PNG picture: its image data unpacks to more than the 3 bytes of its rows"},
+        {"honest text and palette chunks of 100 KB",
+         header + Chunk("tEXt", std::string("Comment\0", 8) + std::string(100000, 'x')) +
+             Chunk("sPLT", std::string("p\0\x08", 3) + std::string(100000, '\x01')) + Chunk("IDAT", Packed(row)) + end,
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write(Path("claims.png"), c.bytes);
+        GreyPicture grey;
+        std::string error;
+        const bool read = ReadGreyPng(Path("claims.png").c_str(), anySize, grey, error);
+        if (c.error == nullptr) {
+            ASSERT_TRUE(read) << error;
+            EXPECT_EQ(grey.pixels, (std::vector<uint16_t>{0x1010, 0x2020}));
+        } else {
+            EXPECT_FALSE(read);
+            EXPECT_EQ(error, c.error);
+        }
+    }
 }
 
 TEST_F(PngReadTest, FilesThatAreNoPicturesAreRefusedInOneLine) {

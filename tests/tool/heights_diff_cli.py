@@ -176,6 +176,35 @@ def test_heights_import():
         check(listing() == before, f"heights import, {what}: the files became {listing()}, not {before}")
 
 
+def test_hostile_pictures():
+    # Pictures that claim more than they hold are refused at once and in
+    # little memory, from a file or through a pipe: a text chunk or a
+    # suggested palette of 2 GB in a 44-byte file, image data that unpacks
+    # to 100 MB for a picture of two pixels.
+    write_text("keep.map", "2 2 1\n0 0 0\n0 0 0\n")
+    head = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 2, 1, 8, 0, 0, 0, 0))
+    pictures = [(kind.decode(), head + struct.pack(">I", 2 ** 31 - 1) + kind + b"a\0b", "the picture is cut short")
+                for kind in (b"tEXt", b"zTXt", b"iTXt", b"sPLT", b"iCCP")]
+    # Packed a megabyte at a time: the peak measured includes this script's
+    # own before the tool starts.
+    packer = zlib.compressobj(9)
+    packed = packer.compress(bytes(3)) + b"".join(packer.compress(bytes(1 << 20)) for _ in range(100)) + packer.flush()
+    pictures.append(("unpacking", head + chunk(b"IDAT", packed) + chunk(b"IEND", b""),
+                     "broken PNG picture: its image data unpacks to more than the 3 bytes of its rows"))
+    before = None
+    for what, data, why in pictures:
+        name = f"{what}.png"
+        with open(path(name), "wb") as f:
+            f.write(data)
+        before = before or listing()
+        for shown, args, piped in ((name, [name], None), ("standard input", ["-"], data)):
+            result = run("heights", "import", *args, "keep.map", piped=piped)
+            check(result.code == 1 and result.out == "" and result.err == f"maptool: {shown}: {why}\n",
+                  f"heights import of {what} from {shown}: {result}")
+            check(result.peak_kb < 32 * 1024, f"heights import of {what} from {shown} peaked at {result.peak_kb} KB")
+        check(read_bytes(path("keep.map")) == b"2 2 1\n0 0 0\n0 0 0\n", f"heights import of {what} changed keep.map")
+
+
 def test_round_trip():
     # A map check passes, across the seam too, with every level: out and in
     # again, the heights are the same, so diff finds nothing.
@@ -329,7 +358,8 @@ def main():
     if len(sys.argv) != 3:
         sys.exit("usage: heights_diff_cli.py MAPTOOL ASSETS")
     cli.TOOL, ASSETS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    run_tests([test_heights_export, test_heights_import, test_round_trip, test_diff, test_diff_picture],
+    run_tests([test_heights_export, test_heights_import, test_hostile_pictures, test_round_trip, test_diff,
+               test_diff_picture],
               cli.work_folder)
 
 

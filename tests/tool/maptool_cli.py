@@ -16,6 +16,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import zlib
 
@@ -37,19 +38,36 @@ class Run:
         return f"exit {self.code}, stdout {self.out!r}, stderr {self.err!r}"
 
 
-def run(*args, file_size_limit=None):
-    """Runs maptool once in a fresh child; its own peak memory comes from wait4."""
+def run(*args, file_size_limit=None, piped=None):
+    """Runs maptool once in a fresh child; its own peak memory comes from
+    wait4. `piped`: bytes for its standard input, through a pipe."""
     def limit_writes():
-        # Past the limit a write fails with EFBIG, for root as well; ignoring
-        # SIGXFSZ lets the tool see the error instead of being killed.
-        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        # Past the limit a write fails with EFBIG, for root as well; the
+        # SIGXFSZ it raises keeps its default action, as in a shell.
         resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
+
+    def feed(pipe):
+        try:
+            pipe.write(piped)
+        except BrokenPipeError:
+            pass  # it stopped reading: what it read is what counts
+        finally:
+            try:
+                pipe.close()
+            except BrokenPipeError:
+                pass
 
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
         start = time.monotonic()
         child = subprocess.Popen([TOOL, *args], stdout=out, stderr=err, cwd=WORK,
+                                 stdin=subprocess.PIPE if piped is not None else None,
                                  preexec_fn=limit_writes if file_size_limit else None)
+        feeder = threading.Thread(target=feed, args=(child.stdin,)) if piped is not None else None
+        if feeder:
+            feeder.start()
         _, status, usage = os.wait4(child.pid, 0)
+        if feeder:
+            feeder.join()
         seconds = time.monotonic() - start
         child.returncode = os.waitstatus_to_exitcode(status)
         out.seek(0)
@@ -293,6 +311,14 @@ def test_check():
             "2,0 (cell 2) has landing-site value -1 (line 4), not 0 or 1",
             "3,1 (cell 3) has a landing-site value of ten digits or more (line 5), not 0 or 1",
         ]),
+        ("header numbers the editor reads as others", write_text("wraps.map", "65540 2\n300\n" + "0 0 0\n" * 4), [
+            "line 1: the width 65540 is read as 4",
+            "line 2: the number of players 300 is read as 44",
+        ]),
+        ("a negative width, a height of ten digits", write_text("wide.map", "-65532 4294967298 1\n" + "0 0 0\n" * 4), [
+            "line 1: the width -65532 is read as 4",
+            "line 1: the height has ten digits or more and is read as 2",
+        ]),
         ("steep slopes across the seam", seam, [
             "0,0 (cell 0, height 0) and its neighbour 7,1 (cell 7, height 2) are 2 levels apart",
             "0,0 (cell 0, height 0) and its neighbour 6,0 (cell 6, height 2) are 2 levels apart",
@@ -366,6 +392,25 @@ def test_balance():
     empty = json.loads(run("balance", write_map("empty.map", 2, 2, 0, [(0, 0, 0)] * 2), "--json").out)
     check(empty["sites"] == [] and empty["opponentRatio"] is None, f"no site as JSON: {empty}")
 
+    # A winding strip of land, longer than the map is wide or high: a radius
+    # beyond the map's cells measures all of it, as its length does. Columns
+    # 0, 4, 8 and 12 of a 16 x 32 map, joined at 2,30, 6,0 and 10,30; the
+    # site at 0,0 is 66 steps from the end at 12,0.
+    strip = {(x, y) for x in (0, 4, 8, 12) for y in range(0, 32, 2)} | {(2, 30), (6, 0), (10, 30)}
+    snake = write_map("snake.map", 16, 32, 1, [(int(position(i, 16) in strip), int(i == 0), int(i == 0))
+                                               for i in range(16 * 16)])
+    for radius, land in (("65535", 67), ("66", 67), ("65", 66)):
+        report = json.loads(run("balance", snake, "--json", "--radius", radius).out)
+        check(report["sites"][0]["localLand"] == land, f"radius {radius}: {report['sites']}, expected {land}")
+    # More landing sites than a map can have players: refused, in one line.
+    crowded = write_map("crowded.map", 32, 16, 32, [(1, 0, 1)] * 256)
+    result = run("balance", crowded)
+    check(result.code == 1 and result.out == "" and
+          result.err == f"maptool: {crowded}: 256 landing sites, more than the 255 players a map can have\n",
+          f"balance of 256 sites: {result}")
+    result = run("balance", write_map("full.map", 32, 16, 32, [(1, 0, int(i < 255)) for i in range(256)]), "--json")
+    check(result.code == 0 and len(json.loads(result.out)["sites"]) == 255, f"balance of 255 sites: {result}")
+
     result = run("balance", seam, "--picture", "seam.png", "--assets", ASSETS)
     check(result.code == 0 and result.out.startswith(f"File: {seam}\n"), f"balance --picture: {result}")
     check_picture(path("seam.png"), 16 * 32, 32 + 16)
@@ -390,7 +435,8 @@ def test_generate():
     wrong = [
         ["generate"], ["generate", "a.map"], ["generate", "a.map", "--players", "2"],
         ["generate", "a.map", "--size", "64x64"], ["generate", "a.map", "b.map", "--size", "64x64", "--players", "2"],
-        ["generate", "-", "--size", "64x64", "--players", "2"],
+        ["generate", "-", "--size", "64x64", "--players", "2"], ["generate", "", "--size", "64x64", "--players", "2"],
+        ["generate", "a.png", "--size", "64x64", "--players", "2"],
     ] + [["generate", "a.map", "--size", size, "--players", "2"]
          for size in ("63x64", "64x63", "0x64", "64x0", "256x512", "64", "64x", "x64", "64x64x2", "-64x64", "64X64")] \
       + [["generate", "a.map", "--size", "64x64", "--players", p] for p in ("33", "-1", "two", "")] \
@@ -445,6 +491,10 @@ def test_generate():
     result = run("generate", "nowhere/new.map", "--size", "8x8", "--players", "2")
     check(result.code == 3 and result.out == "" and result.err.startswith("maptool: nowhere/new.map: "),
           f"generate into a missing folder: {result}")
+    result = run("generate", old, "--size", "256x510", "--players", "2", file_size_limit=4096)
+    check(result.code == 3 and result.out == "" and
+          result.err == f"maptool: {old}: Cannot write the file: File too large\n", f"generate past ulimit -f: {result}")
+    check(read_bytes(old) == b"the old map", "generate past the file size limit changed the old file")
     check(listing() == before, f"failed generate runs left files: {listing()}")
 
 
@@ -505,20 +555,21 @@ def test_render():
     noisy = write_map("noisy.map", 64, 64, 8, random_cells(64 * 32, 2))
     cut = write_text("cut.map", "4 2 1\n0 0 0\n0 0")
     failures = [
-        ("a map that cannot be loaded", ["render", cut, "fresh.png", "--assets", ASSETS], {}, 1),
-        ("a map that cannot be loaded, over a picture", ["render", cut, "old.png"], {}, 1),
-        ("no artwork folder", ["render", small, "old.png", "--assets", "/nonexistent"], {}, 3),
-        ("artwork folder without the artwork", ["render", small, "old.png", "--assets", WORK], {}, 3),
-        ("a write that fails half way", ["render", noisy, "old.png", "--assets", ASSETS],
-         {"file_size_limit": 4096}, 3),
-        ("an output folder that does not exist", ["render", small, "nowhere/out.png", "--assets", ASSETS], {}, 3),
-        ("an output that is a folder", ["render", small, "dir.png", "--assets", ASSETS], {}, 3),
+        ("a map that cannot be loaded", ["render", cut, "fresh.png", "--assets", ASSETS], {}, 1, ""),
+        ("a map that cannot be loaded, over a picture", ["render", cut, "old.png"], {}, 1, ""),
+        ("no artwork folder", ["render", small, "old.png", "--assets", "/nonexistent"], {}, 3, ""),
+        ("artwork folder without the artwork", ["render", small, "old.png", "--assets", WORK], {}, 3, ""),
+        ("a write past the file size limit", ["render", noisy, "old.png", "--assets", ASSETS],
+         {"file_size_limit": 4096}, 3, "maptool: old.png: Cannot write the file: File too large\n"),
+        ("an output folder that does not exist", ["render", small, "nowhere/out.png", "--assets", ASSETS], {}, 3,
+         ""),
+        ("an output that is a folder", ["render", small, "dir.png", "--assets", ASSETS], {}, 3, ""),
     ]
     before = listing()
-    for what, args, options, code in failures:
+    for what, args, options, code, why in failures:
         result = run(*args, **options)
-        check(result.code == code and result.out == "" and result.err.startswith("maptool: "),
-              f"render, {what}: expected exit {code}, got {result}")
+        check(result.code == code and result.out == "" and result.err.startswith("maptool: ") and
+              (not why or result.err == why), f"render, {what}: expected exit {code}, got {result}")
         check(read_bytes(path("old.png")) == old, f"render, {what}: the old picture changed")
         check(listing() == before, f"render, {what}: the files became {listing()}, not {before}")
 
@@ -526,6 +577,86 @@ def test_render():
     result = run("render", noisy, "old.png", "--assets", ASSETS)
     check(result.code == 0, f"render over an existing picture: {result}")
     check_picture(path("old.png"), 64 * 32, 64 * 16 + 16)
+
+
+def test_outputs():
+    # Every command's outputs are checked before anything is read: never one
+    # of its inputs (through links too), never named against their kind,
+    # never the editor's own artwork; refused in one line with status 2,
+    # every file as it was.
+    small = write_map("small.map", 4, 4, 2, SMALL_CELLS)
+    check(run("heights", "export", small, "sketch.png").code == 0, "heights export failed")
+    shutil.copy(path("sketch.png"), path("heightmap"))
+    check(run("tiled", "export", small, "small.tmx", "--assets", ASSETS).code == 0, "tiled export failed")
+    for link, to in [("out.map", "sketch.png"), ("pic.png", "small.map"), ("out.tmx", "small.map"),
+                     ("t-terrain.png", "small.map"), ("tmx.map", "small.tmx")]:
+        os.symlink(to, path(link))
+    # As in the per-user map folder: the artwork linked in.
+    for name in ("font", "terrain", "PColors.txt", "intro.png"):
+        os.symlink(os.path.join(ASSETS, name), path(name))
+    kept = [path(n) for n in ("small.map", "sketch.png", "heightmap", "small.tmx")] + \
+        [os.path.join(ASSETS, n) for n in ("font/font.ini", "font/font.dat", "terrain/3.png", "PColors.txt",
+                                           "intro.png", "GUI.png")]
+    contents = [read_bytes(name) for name in kept]
+    before = listing()
+    own = "the editor's own artwork has that name: "
+    size = ["--size", "8x8", "--players", "2"]
+    cases = [
+        (["heights", "import", "sketch.png", "out.map"], "the map would replace the picture: out.map"),
+        (["heights", "import", "heightmap", "heightmap"], "the map would replace the picture: heightmap"),
+        (["heights", "import", "sketch.png", "-"], "heights import writes a file, not standard output"),
+        (["render", "small.map", "pic.png"], "the picture would replace the map: pic.png"),
+        (["heights", "export", "small.map", "pic.png"], "the picture would replace the map: pic.png"),
+        (["balance", "small.map", "--picture", "pic.png"], "the picture would replace the map: pic.png"),
+        (["diff", "small.map", "small.map", "--picture", "pic.png"], "the picture would replace the map: pic.png"),
+        (["tiled", "export", "small.map", "out.tmx"], "the Tiled map would replace the map: out.tmx"),
+        (["tiled", "export", "small.map", "t.tmx"], "the tileset picture would replace the map: t-terrain.png"),
+        (["tiled", "import", "small.tmx", "tmx.map"], "the map would replace the Tiled map: tmx.map"),
+        (["generate", "x.png", *size], "the map's name must not end in .png: x.png"),
+        (["generate", "", *size], "the map's name is empty"),
+        (["tiled", "import", "small.tmx", "x.json"], "the map's name must not end in .json: x.json"),
+        (["render", "small.map", "small.out"], "the picture's name must end in .png: small.out"),
+        (["generate", "font/font.ini", *size], own + "font/font.ini"),
+        (["render", "small.map", "terrain/3.png"], own + "terrain/3.png"),
+        (["heights", "import", "sketch.png", "PColors.txt"], own + "PColors.txt"),
+        (["balance", "small.map", "--picture", "intro.png"], own + "intro.png"),
+        (["render", "small.map", os.path.join(ASSETS, "GUI.png"), "--assets", ASSETS],
+         own + os.path.join(ASSETS, "GUI.png")),
+        (["generate", os.path.join(ASSETS, "font/font.dat"), *size], own + os.path.join(ASSETS, "font/font.dat")),
+    ]
+    for args, why in cases:
+        result = run(*args)
+        check(result.code == 2 and result.out == "" and result.err == f"maptool: {why}\nTry 'maptool --help'.\n",
+              f"maptool {' '.join(args)}: {result}")
+    check(listing() == before, f"refused commands changed the files: {listing()}")
+    check([read_bytes(name) for name in kept] == contents, "a refused command changed an input or the artwork")
+
+    # Laying painted heights back onto the map they came from is what
+    # --onto is for: its map may be the output.
+    flat = write_map("flat.map", 4, 4, 2, [(1, 0, 0)] * 8)
+    check(run("heights", "export", flat, "flat.png").code == 0, "heights export of flat.map failed")
+    onto = run("heights", "import", "flat.png", "flat.map", "--onto", "flat.map")
+    check(onto.code == 0 and read_bytes(flat).startswith(b"4 4 2\n"), f"heights import --onto its own map: {onto}")
+
+
+def test_full_disk():
+    # A picture or a map that does not fit on its disk says why, and the disk
+    # keeps what it had: a 64 KB file system of its own, mounted in a private
+    # namespace for the one run.
+    noisy = write_map("noisy.map", 64, 64, 8, random_cells(64 * 32, 2))
+    os.mkdir(path("disk"))
+    script = ('disk=$1; shift; mount -t tmpfs -o size=64k tmpfs "$disk" || exit 99; '
+              'printf "the old file" > "$disk/old.png"; cp "$disk/old.png" "$disk/old.map"; '
+              '"$@"; echo "status $?"; ls -A "$disk"; cat "$disk/old.png" "$disk/old.map"')
+    for args in (["render", noisy, path("disk/old.png"), "--assets", ASSETS],
+                 ["generate", path("disk/old.map"), "--size", "256x510", "--players", "2", "--seed", "1"]):
+        child = subprocess.run(["unshare", "--user", "--map-root-user", "--mount", "sh", "-c", script, "sh",
+                                path("disk"), TOOL, *args], capture_output=True, text=True, cwd=WORK)
+        check(child.returncode != 99 and child.stdout.startswith("status "),
+              f"no file system of 64 KB could be made: {child.stderr}")
+        check(child.stdout == "status 3\nold.map\nold.png\nthe old filethe old file" and
+              child.stderr == f"maptool: {args[2] if args[0] == 'render' else args[1]}: Cannot write the file: "
+                              "No space left on device\n", f"maptool {args[0]} onto a full disk: {child}")
 
 
 def test_largest_maps():
@@ -548,12 +679,16 @@ def test_largest_maps():
 
 
 def test_interrupts_and_lost_output():
-    # A render stopped by a signal that ends a process (SIGINT from Ctrl-C,
-    # SIGQUIT from Ctrl-\, SIGTERM, SIGHUP, ...) ends at once with 128 + the
-    # signal, keeps the old picture and leaves no temporary file.
+    # A render stopped by any signal that ends a process (SIGINT from Ctrl-C,
+    # SIGQUIT from Ctrl-\, SIGTERM, SIGHUP, SIGALRM, whose handling SDL's
+    # start-up must leave alone, ...) ends at once with 128 + the signal,
+    # keeps the old picture and leaves no temporary file.
     big = write_map("big.map", 256, 510, 32, random_cells(256 * 255, 7))
     old = b"the old picture"
-    for signal_number in (signal.SIGINT, signal.SIGQUIT, signal.SIGTERM, signal.SIGHUP, signal.SIGUSR1):
+    for signal_number in (signal.SIGINT, signal.SIGQUIT, signal.SIGTERM, signal.SIGHUP, signal.SIGPIPE,
+                          signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.SIGXCPU, signal.SIGXFSZ,
+                          signal.SIGVTALRM, signal.SIGPROF, signal.SIGIO, signal.SIGPWR, signal.SIGSYS,
+                          signal.SIGRTMIN, signal.SIGRTMAX):
         with open(path("old.png"), "wb") as f:
             f.write(old)
         before = listing()
@@ -576,14 +711,27 @@ def test_interrupts_and_lost_output():
         check(read_bytes(path("old.png")) == old, f"{signal_number.name}: the old picture changed")
         check(listing() == before, f"{signal_number.name}: the files became {listing()}, not {before}")
 
-    # Output that cannot be written is a failure with one line on stderr.
+    # Output that cannot be written is a failure with one line on stderr
+    # that says why.
     steep = write_map("steep.map", 4, 4, 2, SMALL_CELLS)
     for args in (["info", steep], ["check", steep], ["--help"]):
         with open("/dev/full", "w") as full:
             child = subprocess.run([TOOL, *args], stdout=full, stderr=subprocess.PIPE, cwd=WORK)
         err = child.stderr.decode()
-        check(child.returncode != 0 and err.startswith("maptool: ") and err.count("\n") == 1,
+        check(child.returncode != 0 and err == "maptool: cannot write the output: No space left on device\n",
               f"maptool {' '.join(args)} > /dev/full: exit {child.returncode}, stderr {err!r}")
+
+    # A reader that goes away (`| head -c1`) ends it quietly, whether
+    # SIGPIPE ends it or, ignored, the write fails.
+    for ignored in (False, True):
+        reader, writer = os.pipe()
+        os.close(reader)
+        child = subprocess.run([TOOL, "info", big], stdout=writer, stderr=subprocess.PIPE, cwd=WORK,
+                               preexec_fn=(lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN)) if ignored else None)
+        os.close(writer)
+        check(child.returncode == 128 + signal.SIGPIPE and child.stderr == b"",
+              f"info into a closed pipe (SIGPIPE {'ignored' if ignored else 'default'}): exit {child.returncode}, "
+              f"stderr {child.stderr!r}")
 
     # Maps come from standard input ("-") and from pipes as well.
     text = read_bytes(steep)
@@ -617,7 +765,8 @@ def main():
         sys.exit("usage: maptool_cli.py MAPTOOL ASSETS")
     TOOL, ASSETS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     run_tests([test_command_line, test_info, test_check, test_balance, test_generate, test_untypeable_names,
-               test_render, test_largest_maps, test_interrupts_and_lost_output], work_folder)
+               test_render, test_outputs, test_full_disk, test_largest_maps, test_interrupts_and_lost_output],
+              work_folder)
 
 
 if __name__ == "__main__":
