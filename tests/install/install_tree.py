@@ -238,20 +238,24 @@ def check_map_folder_move(prefix, work):
     for name, text in files.items():
         with open(os.path.join(old, name), "w") as f:
             f.write(text)
-    # The artwork an old --prefix ~/.local install put there, and a link an old launcher made.
+    # The artwork an old --prefix ~/.local install put there, a link an old
+    # launcher made, and a link of the user's own.
     shutil.copy(os.path.join(prefix, ARTWORK, "intro.png"), old)
     os.symlink(os.path.join(work, "gone prefix/share/mapeditor/GUI.png"), os.path.join(old, "GUI.png"))
+    os.symlink("island.map", os.path.join(old, "linked.map"))
     env = launcher_environment(XDG_DATA_HOME=data, SDL_VIDEODRIVER="nosuchdriver")
 
     first = run(launcher, cwd=work, env=env, timeout=20)
     check(first.returncode == 1 and first.stdout.startswith("Unable to init SDL"),
           f"first start: exit {first.returncode}, {first.stdout!r}")
     check(first.stderr == f"mapeditor: the maps now live in {folder}; moved there from {old}: "
-                          "PColors.txt island.map notes\n", f"the note: {first.stderr!r}")
+                          "PColors.txt island.map notes\n"
+                          f"mapeditor: links of yours stay in {old}; move them into {folder} yourself to load "
+                          "them: linked.map\n", f"the note: {first.stderr!r}")
     for name, text in files.items():
         with open(os.path.join(folder, name)) as f:
             check(not os.path.islink(f.name) and f.read() == text, f"{name} did not move whole")
-    check(sorted(os.listdir(old)) == ["intro.png", "maps", "terrain"],
+    check(sorted(os.listdir(old)) == ["intro.png", "linked.map", "maps", "terrain"],
           f"left in the old folder: {sorted(os.listdir(old))}")
     for name in ["intro.png", "GUI.png", "terrain", "font"]:
         link = os.path.join(folder, name)
