@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis/append_formatted.h"
 
 #include <cstdarg>

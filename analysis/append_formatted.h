@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // printf-style text appended to a string, for the reports the analysis and
 // the tool put together.
 #pragma once

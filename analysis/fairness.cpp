@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis/fairness.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How fair a map's landing sites are to each other, measured in steps (a
 // step goes to one of the eight neighbours the slope smoothing uses: the
 // columns wrap round, the rows do not):

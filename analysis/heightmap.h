@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Heightmaps: one grey value per cell, cell i at pixel (i mod width, i div
 // width) of a width x height / 2 picture, black the lowest level and white
 // the highest.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis/land_evening.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Evens out how much land each site of a generated map reaches over land
 // within each radius of the fairness profile, by moving coast: a cell of
 // coast goes under water near a site with the most, and one comes up near a

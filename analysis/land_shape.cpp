@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis/land_shape.h"
 
 #include <algorithm>

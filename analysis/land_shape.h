@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which cells of a generated map are land: the land masses the layout asks
 // for, their coasts following the relief, and the same amount of land round
 // every site.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis/map_diff.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What `maptool diff` finds between two maps, and how it says it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis/map_generator.h"
 
 #include <algorithm>

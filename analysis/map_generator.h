@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Random maps worth playing, fair where the players live, made again byte
 // for byte from the same request: the generator draws from its own small
 // random number generator and works in whole numbers only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Randomness the generator can repeat byte for byte on any machine: a small
 // random number generator of its own and value noise in whole numbers, which
 // wraps round the map's columns as the map does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The numbers `maptool info` prints about a map: its size, its players'
 // shares of land and landing sites, and how its ground is shaped.
 #pragma once

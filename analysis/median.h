@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The median of whole numbers, kept whole: twice the median is the middle
 // value doubled, or the sum of the middle two of an even count.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis/relevel.h"
 
 #include <algorithm>

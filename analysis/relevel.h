@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Re-levelling around cells a user set by hand: they keep their heights and
 // the ground round them gives way, as the editor's brush makes it give way.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis/site_layout.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the landing sites of a generated map go: spread over the map by a
 // random start and a few rounds of moving each site to the middle of the
 // cells nearest it, so that no two sites crowd each other and the layout

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis/steep_slopes.h"
 
 #include <cstdlib>

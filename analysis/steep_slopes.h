@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Neighbouring cells whose heights differ by more than one level: the slopes
 // the editor's smoothing would never leave behind.
 #pragma once

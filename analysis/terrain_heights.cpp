@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis/terrain_heights.h"
 
 #include <algorithm>

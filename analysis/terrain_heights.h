@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The heights of a generated map once its land is known: relief with
 // mountain ranges and sea floors that deepen away from the coast, smoothed
 // with the editor's own slope smoothing, then the flat land round the sites

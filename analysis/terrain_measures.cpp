@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis/terrain_measures.h"
 
 #include <algorithm>

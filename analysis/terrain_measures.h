@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Measures of how natural a map's land looks and how its sites are laid
 // out, for the generator's own checks and for anyone who compares maps.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "artgen/font_sheet.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor's bitmap font: a 256 x 256 coverage sheet of 16 x 16 cells and
 // a table of advance widths.
 #pragma once

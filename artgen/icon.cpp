@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "artgen/icon.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application icon for desktop menus: a block of map in the editor's
 // own terrain colours, a cursor on one cell and a landing-site flag.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // artgen <outdir> <font.ttf>: writes every picture, the player colours and
 // the bitmap font the editor reads, the same bytes on every run.
 // artgen --icons <outdir>: writes the desktop icon, hicolor/NxN/apps/mapeditor.png.

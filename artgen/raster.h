@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // In-memory RGB pictures, the diamond geometry of a map tile, and the
 // deterministic noise that gives the ground its texture.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "artgen/screens.h"
 
 #include <algorithm>

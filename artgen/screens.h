@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The full-screen pictures: the frame laid over every screen, the intro
 // screen, and the player colour table.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "artgen/text.h"
 
 #include FT_OUTLINE_H

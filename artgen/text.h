@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Anti-aliased text for the pictures, drawn with FreeType.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "artgen/tiles.h"
 
 #include <algorithm>

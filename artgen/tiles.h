@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fourteen map tiles and the minimap marker.
 #pragma once
 

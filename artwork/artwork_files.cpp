@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "artwork/artwork_files.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor's artwork as files: their names within the artwork folder,
 // shared by the programs that read them and the generator that writes them.
 // Uses nothing else of the project.

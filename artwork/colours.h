@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colours the artwork and its readers agree on: the two key colours of
 // every picture, the player colour table and the main colour of each
 // level's tile. Uses nothing else of the project.

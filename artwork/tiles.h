@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fourteen tiles of terrain/<index>.png and what each index shows. Every
 // tile is a 64 x 32 diamond on the key colour. Uses nothing else of the
 // project.

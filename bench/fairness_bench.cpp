@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The costs of fair random maps: measuring a map's landing sites (balance)
 // and generating maps of the sizes map makers ask for most, side by side.
 #include <benchmark/benchmark.h>

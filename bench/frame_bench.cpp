@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cost of one composed frame and of one click pick, on the dummy screen
 // with the generated artwork.
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cost of `maptool heights` on the largest map (256 x 510): the export
 // into a PNG file, and the import of a picture with and without much to
 // re-level, alone and with the map file written as the command does.

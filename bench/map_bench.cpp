@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Costs of the map operations a user waits for: one brush step with its
 // whole-map smoothing, and saving or loading the largest map.
 #include <benchmark/benchmark.h>

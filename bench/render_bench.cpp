@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cost of maptool's pictures of the largest map: the drawing alone, with
 // the grid, the whole render into a PNG file, and the minimap.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "drawing/artwork_loading.h"
 
 #include <SDL_image.h>

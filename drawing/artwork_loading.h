@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The artwork's pictures loaded from its folder for drawing: converted to
 // the display format, so the video mode must be set first.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Paints a view of a map: the terrain, territory, landing-site and grid
 // layers and the cursor, with the artwork it is handed.
 #pragma once

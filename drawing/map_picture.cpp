@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "drawing/map_picture.h"
 
 #include <SDL.h>

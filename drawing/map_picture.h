@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pictures of a whole map made by the editor's own drawing: the map view
 // with every column and row, and the minimap.
 #pragma once

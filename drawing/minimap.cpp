@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "drawing/minimap.h"
 
 #include <algorithm>

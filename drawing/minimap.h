@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The minimap in the panel's corner: one dot per map position, green for
 // land and blue for water, and the marker of the part in view.
 #pragma once

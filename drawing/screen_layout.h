@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor's fixed screen: the map view on top, the panel below it. Every
 // place on the screen the editor uses is named here.
 #pragma once

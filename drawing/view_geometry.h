@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Geometry of a view of the map: where each grid position's tile goes and
 // which positions a view shows. Every function takes its view.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "editor/commands.h"
 
 #include <cstdio>

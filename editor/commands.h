@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyboard command table.
 #pragma once
 

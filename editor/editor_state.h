@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor's global state: the artwork, the view, the cursor and the flags
 // through which the front-end pieces hand work to each other.
 #pragma once

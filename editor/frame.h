@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Composes the editor's frame: map view, panel lines, minimap, GUI.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor's entry point: start-up, the intro, the main loop, shutdown.
 #include <SDL.h>
 

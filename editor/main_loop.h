@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor's one event loop.
 #pragma once
 

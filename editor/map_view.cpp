@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "editor/map_view.h"
 
 #include "editor/editor_state.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor's map view: the current map drawn with the editor's artwork,
 // view and cursor.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mouse: edge scrolling, picking the cell under the pointer, and a
 // pointer trap the editor offers but does not use.
 #pragma once

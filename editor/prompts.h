@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text input in the panel and waits that block until the user acts.
 #pragma once
 

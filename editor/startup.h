@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up and shutdown of the editor: SDL, the video mode and the artwork.
 #pragma once
 

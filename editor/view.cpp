@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "editor/view.h"
 
 #include "editor/editor_state.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor's view: its origin and cursor in the editor's globals, the
 // centring on a cell and the horizontal wrap of the origin and the cursor.
 #pragma once

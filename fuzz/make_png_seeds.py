@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the PNG reader's seed pictures into fuzz/png_corpus: one small
 picture of each kind the reader takes, made here byte by byte."""
 import os

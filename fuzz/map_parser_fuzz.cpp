@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds arbitrary bytes to the .map reader. Besides not crashing, whatever
 // it accepts must be a map of a valid size that writes out and reads back
 // to itself.

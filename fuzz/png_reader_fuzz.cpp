@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds arbitrary bytes to the PNG reader of `maptool heights import`.
 // Besides not crashing or leaking, it must either give a picture whose pixels
 // fill its size or refuse with one line saying why.

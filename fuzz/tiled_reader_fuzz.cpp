@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds arbitrary bytes to the Tiled map reader of `maptool tiled import`,
 // as TMX when the first byte is even and as TMJ when it is odd, and reads
 // the cells of whatever map comes out. Besides not crashing or leaking, it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The proportional bitmap font: 256 glyphs on a square sheet in a 16 x 16
 // grid, drawn with one alpha blit per character.
 #pragma once

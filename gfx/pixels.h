@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Single-pixel access and images derived pixel by pixel.
 #pragma once
 

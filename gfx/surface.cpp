@@ -1,19 +1,55 @@
+// SPDX-License-Identifier: MIT
 #include "gfx/surface.h"
 
 #include <SDL_image.h>
+
+#include <cstdlib>
+#include <cstring>
 
 #include "artwork/colours.h"
 
 SDL_Surface* screen = nullptr;
 
+namespace {
+
+// Starts SDL's video. When SDL_VIDEODRIVER names no driver, SDL 1.2 falls
+// back to a text-mode driver where no display is; libcaca's silent "null"
+// output keeps that one from taking over the terminal meanwhile.
+int InitVideo(bool driverAsked) {
+    if (driverAsked) return SDL_Init(SDL_INIT_VIDEO);
+    const char* outputBefore = std::getenv("CACA_DRIVER");
+    const std::string kept = outputBefore != nullptr ? outputBefore : "";
+    setenv("CACA_DRIVER", "null", 1);
+    const int status = SDL_Init(SDL_INIT_VIDEO);
+    if (outputBefore != nullptr) {
+        setenv("CACA_DRIVER", kept.c_str(), 1);
+    } else {
+        unsetenv("CACA_DRIVER");
+    }
+    return status;
+}
+
+bool IsTextModeDriver(const char* name) { return std::strcmp(name, "caca") == 0 || std::strcmp(name, "aalib") == 0; }
+
+}  // namespace
+
 bool StartVideo(int width, int height, int depth, Uint32 flags, std::string& error) {
-    if (SDL_Init(SDL_INIT_VIDEO) < 0) {
+    const bool driverAsked = std::getenv("SDL_VIDEODRIVER") != nullptr;
+    if (InitVideo(driverAsked) < 0) {
         error = std::string("Unable to init SDL: ") + SDL_GetError();
+        return false;
+    }
+    const std::string noVideo = "Unable to set " + std::to_string(width) + "x" + std::to_string(height) + " video: ";
+    char driver[32] = "";
+    SDL_VideoDriverName(driver, sizeof driver);
+    if (!driverAsked && IsTextModeDriver(driver)) {
+        error = noVideo + "no graphical display, only SDL's text-mode driver " + driver;
+        SDL_Quit();
         return false;
     }
     screen = SDL_SetVideoMode(width, height, depth, flags);
     if (screen == nullptr) {
-        error = "Unable to set " + std::to_string(width) + "x" + std::to_string(height) + " video: " + SDL_GetError();
+        error = noVideo + SDL_GetError();
         SDL_Quit();
         return false;
     }

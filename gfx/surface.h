@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Thin layer for loading artwork and putting it on the screen.
 #pragma once
 
@@ -11,7 +12,8 @@ extern SDL_Surface* screen;
 // Starts SDL's video and sets `screen` to a width x height x depth mode with
 // `flags`; false with the line to show ("Unable to init SDL: ..." or
 // "Unable to set 800x600 video: ...") when either fails, SDL then shut
-// down again.
+// down again. Unless SDL_VIDEODRIVER asks for it, a text-mode driver
+// (caca, aalib: SDL's fallback where no display is) counts as a failed mode.
 bool StartVideo(int width, int height, int depth, Uint32 flags, std::string& error);
 
 // Shuts SDL down again after StartVideo; `screen` is then null.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Editing operations on one cell, and the whole-map slope smoothing that
 // keeps neighbouring heights within one level of each other.
 #pragma once

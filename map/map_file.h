@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ".map" text format: a header "width height players", then one line
 // "height owner landingSite" per cell in cell-index order.
 #pragma once

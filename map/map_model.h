@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The in-memory model of the edited map: a staggered diamond grid that wraps
 // round horizontally. Only positions with x + y even hold a cell.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "map/safe_file.h"
 
 #include <fcntl.h>
@@ -155,7 +156,10 @@ int CreateTemporary(int folder, std::string& name) {
 // (a change of owner may clear some of them).
 void KeepOwnerAndMode(int fd, const struct stat& old) {
     if (old.st_uid != geteuid() || old.st_gid != getegid()) {
-        if (fchown(fd, old.st_uid, old.st_gid) != 0) (void)fchown(fd, uid_t(-1), old.st_gid);
+        if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+            const bool groupKept = fchown(fd, uid_t(-1), old.st_gid) == 0;  // else the writer's stays
+            (void)groupKept;
+        }
     }
     (void)fchmod(fd, old.st_mode & 07777);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files read and written the careful way, for maps and pictures alike.
 //
 // A replacement is written to a hidden temporary file beside the target,

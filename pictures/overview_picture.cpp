@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pictures/overview_picture.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A map at a glance: one square block of pixels per cell, shaded by height,
 // with owners' colours, sites and outlined cells marked on top. Made without
 // the editor's artwork, so it works for every map size in a picture a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes an 8-bit RGB or greyscale picture as a PNG file a band of rows at a
 // time, so that a picture never has to be held whole. The rows go to a
 // temporary file beside the target, which replaces the target only once the

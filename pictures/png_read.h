@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads any PNG picture libpng reads as one 16-bit grey value per pixel:
 // every bit depth, grey, palette and RGB pictures, with or without alpha.
 #pragma once

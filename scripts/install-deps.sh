@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs every Debian package the project needs to build, run and test.
-# Idempotent and quiet: only packages that are missing are installed.
+# Idempotent and quiet: only packages that are missing are installed. While
+# another apt-get or dpkg holds the package manager's lock it waits for it,
+# up to ten minutes, instead of failing at once.
 set -euo pipefail
 
 packages=(
@@ -25,5 +28,7 @@ done
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 echo "Installing: ${missing[*]}"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+wait_lock=(-o DPkg::Lock::Timeout=600)
+$sudo apt-get "${wait_lock[@]}" update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get "${wait_lock[@]}" install -y -qq --no-install-recommends \
+  "${missing[@]}" >/dev/null

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the editor and its artwork (not the tests or benchmarks, which
 # test.sh builds) and starts it full-screen in workspace/, a git-ignored
 # folder that keeps the maps you save across rebuilds.

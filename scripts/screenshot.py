@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Refreshes docs/screenshot.png: the real editor under a private Xvfb with a
 varied map loaded. Usage: scripts/screenshot.py [build folder]"""
 import math

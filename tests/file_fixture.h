@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A private folder for the files of one test, removed afterwards.
 #pragma once
 

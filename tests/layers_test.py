@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Fails when a file includes a header from a layer it may not use.
 
   layers_test.py SOURCE_DIR

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small maps for the tests of the layers above the model, built straight as
 // the reader would hand them over.
 #pragma once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The rows of the 8-bit grey and RGB PNG pictures the programs write, every
 chunk's CRC checked and any of the five row filters undone."""
 import struct

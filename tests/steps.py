@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Runs a test script's tests one after another: each in a fresh setting, a
 PASS or FAIL line for each (a failure never stops the rest) and a count at
 the end. The script ends with status 1 when any test failed."""

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tiled/json_tree.h"
 
 #include <cstdio>

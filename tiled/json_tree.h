@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small JSON reader (RFC 8259) for the files Tiled writes (TMJ maps, TSJ
 // tilesets), and the string escaping its writers need.
 #pragma once

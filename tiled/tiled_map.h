@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tiled's map files: the part of the TMX (XML) and TMJ (JSON) formats that a
 // staggered tile map needs, read into one record and written from it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A map as a Tiled staggered map and back. Cell (x, y) is Tiled's tile
 // (x div 2, y) of a W/2 x H map (stagger axis y, odd rows shifted), and tile
 // (c, r) is cell (2c + r mod 2, r). Every tile says what it means in its

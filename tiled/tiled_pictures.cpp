@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tiled/tiled_pictures.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tileset pictures of a Tiled export, composed from the editor's artwork
 // files: each tile as the editor draws it, markers recoloured per player as
 // the editor recolours them (Tiled cannot), magenta left as the see-through

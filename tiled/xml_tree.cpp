@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tiled/xml_tree.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small XML reader for the files Tiled writes (TMX maps, TSX tilesets):
 // elements, attributes, character data, comments, CDATA and the five named
 // entities and character references. No DOCTYPE, no namespaces, no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tool/asset_dir.h"
 
 #include <climits>

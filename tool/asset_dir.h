@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where maptool finds the editor's artwork when --assets names no folder.
 #pragma once
 

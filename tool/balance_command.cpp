@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // maptool balance: how fair a map's landing sites are to each other.
 #include <algorithm>
 #include <cstdio>

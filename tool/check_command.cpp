@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // maptool check: one line for each fault of each map, silent when there is none.
 #include <cstdio>
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The files a command reads and writes, as its entry in the table of
 // commands names them, and the checks every file it writes gets before the
 // command runs, so that no command can leave one out.

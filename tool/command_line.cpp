@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tool/command_line.h"
 
 #include <signal.h>
@@ -80,6 +81,28 @@ bool ParseWholeNumber(const std::string& text, long min, long max, long& value) 
     if (parsed < min || parsed > max) return false;
     value = parsed;
     return true;
+}
+
+namespace {
+
+// The editor's file-name field: 64 bytes less the caret and the end byte.
+constexpr size_t mostTypedNameLength = 62;
+
+}  // namespace
+
+bool TypeableInEditor(const std::string& fileName) {
+    const std::string name = fileName.substr(fileName.rfind('/') + 1);
+    if (name.empty() || name.size() > mostTypedNameLength) return false;
+    for (const char c : name) {
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.')) return false;
+    }
+    return true;
+}
+
+void WarnIfNotTypeableInEditor(const std::string& fileName) {
+    if (TypeableInEditor(fileName)) return;
+    ReportError("warning: the editor's L cannot load " + fileName +
+                ": its file names hold only a-z, 0-9 and '.', at most 62 of them");
 }
 
 const char* InputPath(const std::string& name) { return name == "-" ? "/dev/stdin" : name.c_str(); }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every maptool subcommand shares: exit statuses, error lines and the
 // reading of its arguments.
 #pragma once
@@ -41,6 +42,14 @@ std::string OptionValue(const Arguments& args, const char* name, const std::stri
 bool EndsWith(const std::string& name, const char* ending);
 // A whole decimal number in min .. max; false when the text is anything else.
 bool ParseWholeNumber(const std::string& text, long min, long max, long& value);
+
+// Whether the editor's L and S prompts can type the name of this map file:
+// only the last part counts (the editor works in its one folder), and the
+// prompts take a-z, 0-9 and the full stop, at most 62 of them.
+bool TypeableInEditor(const std::string& fileName);
+// Warns on standard error when the editor could not type `fileName`, so that
+// a map written for it is not one its L cannot load.
+void WarnIfNotTypeableInEditor(const std::string& fileName);
 
 // The name a file is read by: "-" stands for standard input.
 const char* InputPath(const std::string& name);

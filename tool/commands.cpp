@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tool/commands.h"
 
 #include <cstdio>
@@ -138,7 +139,8 @@ std::string HelpText() {
         text += UsageLines(entry, first);
         first = false;
     }
-    text += "       maptool --help\n\n";
+    text += "       maptool --help\n";
+    text += "       maptool --version\n\n";
     text += summary;
     text += "\n";
     for (const Entry& entry : entries) text += DescriptionLines(entry);
@@ -150,6 +152,10 @@ std::string HelpText() {
 int RunTool(const std::vector<std::string>& words) {
     if (words.empty()) return UsageError("no command given");
     const std::string& name = words[0];
+    if (name == "--version") {
+        std::puts("maptool " MAPEDITOR_VERSION);
+        return exitDone;
+    }
     std::vector<const Command*> group = CommandsNamed(name);
     if (group.empty() || name[0] == '-') {
         if (AsksForHelp(words)) return PrintHelp(HelpText());

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // maptool's commands. Each lives in its own *_command.cpp and is listed once
 // in the table of tool/commands.cpp, which the dispatcher and --help read.
 #pragma once

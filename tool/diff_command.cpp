@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // maptool diff: what changed from one map to another, for reviews of maps
 // kept in version control.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // maptool generate: a random map whose landing sites are fair to each other.
 #include <fcntl.h>
 #include <unistd.h>
@@ -82,6 +83,7 @@ int RunGenerate(const Arguments& args) {
     std::printf("%s: %dx%d, %d players, seed %lu, water %ld.%ld%%, %s\n", fileName.c_str(), request.width,
                 request.height, request.players, static_cast<unsigned long>(request.seed), tenths / 10, tenths % 10,
                 LayoutName(request.layout));
+    WarnIfNotTypeableInEditor(fileName);
     return exitDone;
 }
 

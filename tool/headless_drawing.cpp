@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tool/headless_drawing.h"
 
 #include <sys/stat.h>

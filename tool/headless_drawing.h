@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The map's drawing without a display: SDL on its dummy video driver and the
 // terrain tiles and player colours loaded from an artwork folder, which is
 // all the tool's pictures need.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tool/heightmap_file.h"
 
 #include <vector>

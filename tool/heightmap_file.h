@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Heightmap pictures as files: a map's heights out to an 8-bit greyscale
 // PNG, and any PNG in as a new map.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // maptool heights: a map's heights out to a greyscale picture, and a
 // picture in as a new map, for sketching terrain in an image editor.
 #include <cstdio>
@@ -55,6 +56,7 @@ int RunImport(const Arguments& args) {
     std::printf("%s: %u x %u, %zu cells; the re-levelling changed %ld %s\n", mapName.c_str(),
                 unsigned(imported.grid.width), unsigned(imported.grid.height), imported.map.cells.size(), relevelled,
                 relevelled == 1 ? "cell" : "cells");
+    WarnIfNotTypeableInEditor(mapName);
     return exitDone;
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // maptool info: a report on one map.
 #include <cstdio>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // maptool: looks at ".map" files without the editor's display: reports on
 // them, checks them, draws them into PNG pictures, makes and compares them.
 #include <string>

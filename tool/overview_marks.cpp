@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tool/overview_marks.h"
 
 OverviewMarks MarksOfFairness(const SizedMap& map, const Fairness& fairness) {

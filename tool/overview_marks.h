@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the overview pictures of balance and diff show on top of the ground.
 #pragma once
 

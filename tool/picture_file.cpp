@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tool/picture_file.h"
 
 #include "drawing/map_picture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A map's picture straight into a PNG file.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // maptool render: a map drawn as the editor draws it, into a PNG picture.
 #include "tool/asset_dir.h"
 #include "tool/commands.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // maptool tiled: a map out to Tiled (TMX or TMJ, with its tileset pictures)
 // and back, so that maps can be edited with Tiled's brushes, fills,
 // selections and undo.
@@ -300,6 +301,7 @@ int RunImport(const Arguments& args) {
     std::printf("%s: %u x %u, %zu cells; the re-levelling changed %ld %s\n", mapName.c_str(),
                 unsigned(cells.grid.width), unsigned(cells.grid.height), cells.map.cells.size(), relevelled,
                 relevelled == 1 ? "cell" : "cells");
+    WarnIfNotTypeableInEditor(mapName);
     return exitDone;
 }
 

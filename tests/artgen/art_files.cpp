@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/artgen/art_files.h"
 
 #include <png.h>

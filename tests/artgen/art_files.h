@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the generated artwork back, and composing it the way the editor
 // does, for the contract tests and the preview tool.
 #pragma once

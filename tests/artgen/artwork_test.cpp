@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The artwork contract: what the editor's drawing code takes for granted
 // about the generated pictures, colours and font.
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -468,5 +470,7 @@ TEST(Generator, WritesTheSameBytesOnEveryRun) {
         EXPECT_EQ(a, ReadBytes(std::string(second) + "/" + f)) << f;
         EXPECT_EQ(a, ReadBytes(kDir + "/" + f)) << f << " differs from the build's artwork";
     }
-    std::system((std::string("rm -rf ") + first + " " + second).c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(first, ignored);
+    std::filesystem::remove_all(second, ignored);
 }

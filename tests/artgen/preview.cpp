@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // artwork_preview <assetdir> <out.png> [zoomed.png]: composes an editor frame
 // from the generated artwork — mixed heights, territory of several players,
 // landing sites, the grid, the cursor, the panel text, the minimap and the

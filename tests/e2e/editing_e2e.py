@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A user's whole pieces of work with the real editor: keys, brushes, prompts,
 files and the mouse, checked through the files it saves and its screen."""
 import os
@@ -87,8 +88,8 @@ def load_edit_and_new_map(x, editor_path, assets):
 
         editor.press_on_panel("n")
         editor.type_line("8")
-        editor.type_line("6")
-        editor.type_line("2")
+        editor.type_line("6", field=2)
+        editor.type_line("2", field=3)
         editor.keys("KP_Add")  # the cursor at (0, 2) is still on the new map
         fresh = MapModel(8, 6, 2)
         fresh.claim(0, 2, 3)  # N keeps the chosen player and brush
@@ -101,18 +102,18 @@ def clicks(x, editor_path, assets):
     editor = started(x, editor_path, assets)
     try:
         model = MapModel(64, 64, 32)
-        editor.click(96, 48)  # (2, 2) with the view at the origin: the cursor moves
-        editor.keys("KP_Add")
+        editor.click(96, 48, "the cursor to move to 2,2")  # with the view at the origin
+        editor.press("KP_Add", what="2,2 to rise")
         model.raise_at(2, 2)
-        before = editor.wait_settled()
-        editor.click(96, 48)  # the cursor's own cell: the view centres on it (x from -10)
-        centred = editor.wait_settled()
-        check(centred.data != before.data, "the view moved")
-        editor.click(96, 48)  # now view column -8, the cell of column 56
-        editor.keys("KP_Add")
+        editor.click(96, 48, "the view to centre on the cursor")  # its own cell: x from -10
+        # A key the editor shows between two clicks: the release is seen.
+        editor.press("KP_Add", what="2,2 to rise again")
+        model.raise_at(2, 2)
+        editor.click(96, 48, "the cursor to move to 56,2")  # now view column -8
+        editor.press("KP_Add", what="56,2 to rise")
         model.raise_at(56, 2)
-        editor.click(300, 500)  # the panel: no cell, so the brush does nothing
-        editor.keys("KP_Add")
+        editor.click(300, 500, "the cursor to leave the map")  # the panel: no cell
+        editor.keys("KP_Add")  # so the brush does nothing
         expect_same(save(editor, "clicked.map"), model.text())
     finally:
         editor.close()
@@ -189,12 +190,12 @@ def edge_scrolling(x, editor_path, assets):
     try:
         start = editor.wait_settled()
         editor.move(795, 200)
+        editor.wait_screen(lambda shot: shot.data != start.data, "the view to scroll")
+        # Each step walks the pointer a pixel back inward, until it is out of the zone.
+        editor.wait_pointer(lambda px, py: px <= 789, "the pointer to be walked out of the zone")
         scrolled = editor.wait_settled()
-        check(scrolled.data != start.data, "the view scrolled")
         check(scrolled.region(600, 400, 800, 600) != start.region(600, 400, 800, 600),
               "the minimap marker moved")
-        px, _ = editor.pointer()
-        check(px <= 789, f"the pointer was walked out of the zone, at x {px}")
         again = editor.wait_settled()
         check(again.data == scrolled.data, "scrolling stopped once out of the zone")
     finally:

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Maps made by `maptool generate` go through the real editor unchanged: loaded
 with L and saved with S, each file comes back byte for byte."""
 import os

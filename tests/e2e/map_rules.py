@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What a map file must hold after a series of edits, worked out independently
 of the editor from the map rules: cell index, brushes, slope smoothing, text."""
 

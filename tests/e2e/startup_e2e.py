@@ -1,34 +1,28 @@
+# SPDX-License-Identifier: MIT
 """Start-up, intro and shutdown of the real editor."""
 import os
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import Editor, check, main  # noqa: E402
-
-
-def intro_pixels(assets):
-    data = subprocess.run(["convert", os.path.join(assets, "intro.png"), "-depth", "8", "rgb:-"],
-                          capture_output=True, check=True).stdout
-    return data
+from harness import Editor, check, main, picture_pixels  # noqa: E402
 
 
 def intro_then_escape(x, editor_path, assets):
-    intro = intro_pixels(assets)
+    intro = picture_pixels(os.path.join(assets, "intro.png"))
     editor = Editor(x, editor_path, assets)
     try:
         editor.wait_window()
         shot = editor.wait_screen(lambda s: s.data == intro, "the intro picture")
         editor.keys("space")
-        after = editor.wait_screen(lambda s: s.data != intro, "the intro to go")
-        # The first frame shows the map from the origin with the panel below.
+        # The first frame shows the map from the origin with the panel below:
+        # the intro goes, the screen is cleared, then the frame is drawn.
+        editor.wait_screen(lambda s: s.data != intro and s.lit(600, 400, 728, 464), "the first frame")
         frame = editor.wait_settled()
         check(frame.lit(0, 0, 800, 400), "the map view is drawn")
-        check(frame.lit(600, 400, 728, 464), "the minimap is drawn")
         editor.keys("Escape")
         status = editor.wait_exit()
         check(status == 0, f"Escape ends with status 0, got {status}")
-        del shot, after
+        del shot
     finally:
         editor.close()
 
@@ -36,9 +30,7 @@ def intro_then_escape(x, editor_path, assets):
 def window_close_request(x, editor_path, assets):
     editor = Editor(x, editor_path, assets)
     try:
-        editor.wait_window()
-        editor.keys("Return")
-        editor.wait_settled()
+        editor.leave_intro()  # a quit request during the intro is dropped
         editor.process.terminate()  # SDL turns SIGTERM into a quit event
         status = editor.wait_exit()
         check(status == 0, f"a quit request ends with status 0, got {status}")

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/editor/command_fixture.h"
 #include "tests/editor/headless_screen.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A headless editor for tests that drive commands and events: dummy video,
 // the generated font, a fresh map and editor state.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "editor/frame.h"
 
 #include <malloc.h>

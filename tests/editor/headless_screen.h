@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared by the editor's headless fixtures: the dummy screen and the editor
 // state at its start values.
 #pragma once

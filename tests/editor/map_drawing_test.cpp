@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "drawing/map_drawing.h"
 #include "editor/map_view.h"
 

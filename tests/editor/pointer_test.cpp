@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "drawing/screen_layout.h"
 #include "editor/pointer.h"
 

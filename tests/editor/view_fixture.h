@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A headless screen with hand-made artwork for the map view tests. Every
 // tile paints its own colour into a small patch of its diamond, so a single
 // pixel tells which tile was drawn where.

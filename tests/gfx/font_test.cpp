@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gfx/font.h"
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared set-up for the toolkit tests: the dummy 800 x 600 x 32 screen and
 // scratch directories.
 #pragma once

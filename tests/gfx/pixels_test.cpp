@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gfx/pixels.h"
 
 #include <SDL.h>

@@ -1,11 +1,102 @@
+// SPDX-License-Identifier: MIT
 #include "gfx/surface.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <optional>
 
 #include "tests/gfx/gfx_fixture.h"
 
 namespace {
+
+// Sets or removes environment variables for one scope, then puts them back.
+class EnvironmentScope {
+public:
+    void Set(const char* name, const char* value) {
+        if (saved_.count(name) == 0) {
+            const char* before = std::getenv(name);
+            saved_[name] = before ? std::optional<std::string>(before) : std::nullopt;
+        }
+        if (value) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~EnvironmentScope() {
+        for (const auto& [name, value] : saved_) {
+            if (value) {
+                setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                unsetenv(name.c_str());
+            }
+        }
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+// What a call writes to standard output (where a text-mode driver draws).
+template <class Call>
+std::string StandardOutputOf(Call call) {
+    std::fflush(stdout);
+    std::FILE* capture = std::tmpfile();
+    const int kept = dup(1);
+    dup2(fileno(capture), 1);
+    call();
+    std::fflush(stdout);
+    dup2(kept, 1);
+    close(kept);
+    std::rewind(capture);
+    std::string text;
+    for (int c = std::fgetc(capture); c != EOF; c = std::fgetc(capture)) text += char(c);
+    std::fclose(capture);
+    return text;
+}
+
+// Where no display is, SDL 1.2 falls back to drawing into the terminal: that
+// is no video mode unless SDL_VIDEODRIVER asks for it, and the terminal is
+// left alone either way the fallback is refused.
+TEST(StartVideoTest, TextModeDriverOnlyWhenAskedFor) {
+    if (access("/dev/fb0", W_OK) == 0) GTEST_SKIP() << "SDL would take the framebuffer console here";
+    const std::string refused = "Unable to set 800x600 video: no graphical display, only SDL's text-mode driver caca";
+    struct Case {
+        const char* driver;      // SDL_VIDEODRIVER, null for unset
+        const char* cacaOutput;  // CACA_DRIVER, null for unset
+        bool started;
+        std::string error;
+    } cases[] = {
+        {nullptr, nullptr, false, refused},
+        {nullptr, "ncurses", false, refused},
+        {"caca", "null", true, ""},
+    };
+    for (const Case& c : cases) {
+        SDL_Quit();  // from a clean start, whatever ran before in this process
+        screen = nullptr;
+        EnvironmentScope environment;
+        environment.Set("DISPLAY", nullptr);
+        environment.Set("SDL_VIDEODRIVER", c.driver);
+        environment.Set("CACA_DRIVER", c.cacaOutput);
+        std::string error;
+        bool started = false;
+        const std::string written =
+            StandardOutputOf([&] { started = StartVideo(800, 600, 32, SDL_SWSURFACE, error); });
+        const std::string label = std::string(c.driver ? c.driver : "no driver") + ", CACA_DRIVER " +
+                                  (c.cacaOutput ? c.cacaOutput : "unset");
+        EXPECT_EQ(started, c.started) << label;
+        EXPECT_EQ(error, c.error) << label;
+        EXPECT_EQ(written.size(), 0u) << label << ", wrote " << testing::PrintToString(written.substr(0, 60));
+        const char* cacaAfter = std::getenv("CACA_DRIVER");
+        EXPECT_EQ(cacaAfter ? std::string(cacaAfter) : "unset", c.cacaOutput ? c.cacaOutput : "unset") << label;
+        SDL_Quit();
+        screen = nullptr;
+    }
+}
 
 class SurfaceTest : public ::testing::Test {
 protected:

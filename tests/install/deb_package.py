@@ -1,8 +1,10 @@
+# SPDX-License-Identifier: MIT
 """The Debian package as "cpack -G DEB" makes it: its control fields, its
-Depends from dpkg-shlibdeps, its files under /usr, lintian's verdict, and
-maptool and the man pages working from the unpacked package.
+Depends from dpkg-shlibdeps, its files under /usr, lintian's verdict (no
+error, no warning, no hardening tag even among the notes), and maptool and
+the man pages working from the unpacked package.
 
-Usage: deb_package.py CPACK BUILD_DIR
+Usage: deb_package.py CPACK BUILD_DIR VERSION
 """
 import glob
 import os
@@ -15,7 +17,7 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from steps import check, run_tests  # noqa: E402
 
-CPACK, BUILD = sys.argv[1], os.path.abspath(sys.argv[2])
+CPACK, BUILD, VERSION = sys.argv[1], os.path.abspath(sys.argv[2]), sys.argv[3]
 # A 4 x 2 map for 2 players with one raised, claimed landing site.
 TINY_MAP = "4 2 2\n0 0 0\n1 2 1\n0 0 0\n0 1 0\n"
 
@@ -38,6 +40,7 @@ def check_control(deb):
         fields[name] = run("dpkg-deb", "-f", deb, name).stdout.strip()
         check(fields[name], f"no {name} field")
     check(fields["Package"] == "mapeditor", f"Package: {fields['Package']}")
+    check(fields["Version"] == VERSION, f"Version: {fields['Version']}, CMake has {VERSION}")
     check("\n" in fields["Description"], "the description has no text below its synopsis")
     depends = {re.match(r"[\w.+-]+", d.strip()).group(0): d.strip() for d in fields["Depends"].split(",")}
     # dpkg-shlibdeps names each library's package with the version it needs.
@@ -51,13 +54,19 @@ def check_files(deb, root):
     paths = [line.split()[-1] for line in listing]
     check(all(p.startswith("./usr/") for p in paths), f"files outside /usr: {[p for p in paths if not p.startswith('./usr/')]}")
     for needed in ["./usr/bin/mapeditor", "./usr/bin/maptool", "./usr/libexec/mapeditor/mapeditor",
-                   "./usr/share/mapeditor/intro.png", "./usr/share/man/man1/mapeditor.1.gz",
+                   "./usr/share/mapeditor/artwork/intro.png", "./usr/share/man/man1/mapeditor.1.gz",
                    "./usr/share/man/man1/maptool.1.gz", "./usr/share/applications/org.example.mapeditor.desktop",
                    "./usr/share/metainfo/org.example.mapeditor.metainfo.xml",
                    "./usr/share/icons/hicolor/48x48/apps/mapeditor.png", "./usr/share/doc/mapeditor/copyright"]:
         check(needed in paths, f"the package has no {needed}")
     # Unpacked anywhere, the stripped maptool still finds the packaged artwork.
     check(run("dpkg-deb", "-x", deb, root).returncode == 0, "dpkg-deb -x failed")
+    # The package's section and the menu entry's categories file it alike.
+    section = run("dpkg-deb", "-f", deb, "Section").stdout.strip()
+    with open(os.path.join(root, "usr/share/applications/org.example.mapeditor.desktop")) as f:
+        categories = re.search(r"^Categories=(.*)$", f.read(), re.M).group(1).split(";")
+    check({"utils": "Utility", "games": "Game", "graphics": "Graphics"}.get(section) == categories[0],
+          f"Section {section} and Categories {categories} disagree")
     work = os.path.join(root, "..", "maps")
     os.mkdir(work)
     with open(os.path.join(work, "tiny.map"), "w") as f:
@@ -74,8 +83,8 @@ def check_files(deb, root):
 
 
 def check_lintian(deb):
-    result = run("lintian", "--fail-on", "error,warning", deb)
-    tags = [line for line in result.stdout.splitlines() if re.match(r"[EW]: ", line)]
+    result = run("lintian", "-I", "--fail-on", "error,warning", deb)
+    tags = [line for line in result.stdout.splitlines() if re.match(r"[EW]: ", line) or "hardening" in line]
     check(result.returncode == 0 and not tags, f"lintian: {result.stdout}{result.stderr}")
 
 

@@ -1,9 +1,12 @@
+# SPDX-License-Identifier: MIT
 """The installed program as a user gets it from "cmake --install": the file
-list, the menu entry, the icon, the AppStream metadata, both man pages,
-maptool after the prefix was moved, and the launcher's answers and links
-that need no display.
+list, the menu entry, the icon, the AppStream metadata and the release it
+names, both man pages, maptool after the prefix was moved, and the
+launcher's answers and links that need no display: --help and --version,
+its map folder and the one-time move of maps from the old one, its links to
+the artwork, and the editor's exit where no display is.
 
-Usage: install_tree.py CMAKE BUILD_DIR
+Usage: install_tree.py CMAKE BUILD_DIR VERSION
 """
 import gzip
 import os
@@ -18,8 +21,10 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from steps import check, run_tests  # noqa: E402
 
-CMAKE, BUILD = sys.argv[1], os.path.abspath(sys.argv[2])
+CMAKE, BUILD, VERSION = sys.argv[1], os.path.abspath(sys.argv[2]), sys.argv[3]
 APP_ID = "org.example.mapeditor"
+ARTWORK = "share/mapeditor/artwork"
+NO_DISPLAY = "Unable to set 800x600 video: no graphical display, only SDL's text-mode driver caca\n"
 ICON_SIZES = [16, 24, 32, 48, 64, 128, 256]
 # A 4 x 2 map for 2 players with one raised, claimed landing site.
 TINY_MAP = "4 2 2\n0 0 0\n1 2 1\n0 0 0\n0 1 0\n"
@@ -53,9 +58,9 @@ def install(prefix):
 
 def check_file_list(prefix):
     assets = os.path.join(BUILD, "assets")
-    artwork = {os.path.join("share/mapeditor", f) for f in files_under(assets) if f != ".stamp"}
+    artwork = {os.path.join(ARTWORK, f) for f in files_under(assets) if f != ".stamp"}
     for needed in ["intro.png", "GUI.png", "posrect.png", "PColors.txt", "terrain/13.png", "font/font.ini"]:
-        check(os.path.join("share/mapeditor", needed) in artwork, f"the build's artwork has no {needed}")
+        check(os.path.join(ARTWORK, needed) in artwork, f"the build's artwork has no {needed}")
     expected = artwork | {
         "bin/mapeditor", "bin/maptool", "libexec/mapeditor/mapeditor",
         f"share/applications/{APP_ID}.desktop", f"share/metainfo/{APP_ID}.metainfo.xml",
@@ -67,7 +72,7 @@ def check_file_list(prefix):
     for program in ["bin/mapeditor", "bin/maptool", "libexec/mapeditor/mapeditor"]:
         check(os.stat(os.path.join(prefix, program)).st_mode & stat.S_IXOTH, f"{program} is not executable")
     for name in artwork:
-        with open(os.path.join(prefix, name), "rb") as a, open(os.path.join(assets, name[16:]), "rb") as b:
+        with open(os.path.join(prefix, name), "rb") as a, open(os.path.join(assets, os.path.relpath(name, ARTWORK)), "rb") as b:
             check(a.read() == b.read(), f"{name} differs from the build's")
 
 
@@ -91,6 +96,19 @@ def check_desktop_entry_and_metadata(prefix):
         output = result.stdout + result.stderr
         check(result.returncode == 0 and "Validation was successful." in output and
               not re.search(r"^[EWIP]: ", output, re.M), f"appstreamcli {args[0]}: {output}")
+    # The newest release is this version, on the day of the changelog's newest entry.
+    with open(metainfo) as f:
+        release = re.search(r'<release version="([^"]+)" date="([^"]+)"', f.read())
+    with gzip.open(os.path.join(prefix, "share/doc/mapeditor/changelog.gz"), "rt") as f:
+        changelog = f.read()
+    logged = re.match(r"mapeditor \(([^)]+)\)", changelog)
+    stamp = re.search(r"^ -- .+>  (.+)$", changelog, re.M)
+    logged_date = subprocess.run(["date", "-u", "-d", stamp.group(1), "+%Y-%m-%d"], capture_output=True,
+                                 text=True).stdout.strip() if stamp else None
+    check(release and logged and release.group(1) == logged.group(1) == VERSION,
+          f"versions: metainfo {release and release.group(1)}, changelog {logged and logged.group(1)}, "
+          f"CMake {VERSION}")
+    check(release.group(2) == logged_date, f"release date {release.group(2)}, changelog {logged_date}")
 
 
 def check_man_pages(prefix):
@@ -99,6 +117,8 @@ def check_man_pages(prefix):
         path = os.path.join(prefix, f"share/man/man1/{page}.1.gz")
         with gzip.open(path, "rt") as f:
             pages[page] = f.read()
+        check(f'"mapeditor {VERSION}"' in pages[page].split("\n.TH ", 1)[-1].split("\n", 1)[0],
+              f"{page}.1 does not name version {VERSION} in its .TH line")
         result = subprocess.run(["groff", "-man", "-ww", "-z"], input=pages[page], capture_output=True, text=True)
         check(result.returncode == 0 and not result.stderr, f"groff on {page}.1: {result.stderr}")
         result = run("man", "--warnings", "-l", path, env=dict(os.environ, MANWIDTH="80", MAN_KEEP_STDERR="1"))
@@ -125,7 +145,7 @@ def check_moved_maptool(prefix, moved, work):
     empty = os.path.join(work, "no artwork")
     os.mkdir(empty)
     tool = os.path.join(moved, "bin/maptool")
-    tile = os.path.join(moved, "share/mapeditor/terrain/3.png")
+    tile = os.path.join(moved, ARTWORK, "terrain/3.png")
     cases = [
         # (what, arguments, status, text expected on standard error, done first)
         ("installed, no --assets", [tool, "render", "tiny.map", "a.png"], 0, "", None),
@@ -134,7 +154,7 @@ def check_moved_maptool(prefix, moved, work):
          "", None),
         # Without one of its tiles the moved installation cannot draw: the
         # artwork came from there, not from the build.
-        ("installed, a tile missing", [tool, "render", "tiny.map", "d.png"], 3, f"{moved}/share/mapeditor:",
+        ("installed, a tile missing", [tool, "render", "tiny.map", "d.png"], 3, f"{moved}/{ARTWORK}:",
          lambda: os.remove(tile)),
     ]
     for what, args, status, text, before in cases:
@@ -150,15 +170,29 @@ def check_moved_maptool(prefix, moved, work):
             check(not os.path.exists(picture), f"{what}: a picture was written")
 
 
+def check_versions(prefix):
+    for program in ["mapeditor", "maptool"]:
+        result = run(os.path.join(prefix, "bin", program), "--version", env={})
+        check(result.returncode == 0 and result.stdout == f"{program} {VERSION}\n" and result.stderr == "",
+              f"{program} --version: exit {result.returncode}, {result.stdout!r}, {result.stderr!r}")
+
+
+def launcher_environment(**extra):
+    """The caller's environment without a display or the launcher's variables,
+    and with the given ones."""
+    base = {k: v for k, v in os.environ.items()
+            if k not in ("XDG_DATA_HOME", "HOME", "DISPLAY", "SDL_VIDEODRIVER", "CACA_DRIVER")}
+    return dict(base, **extra)
+
+
 def check_launcher_without_display(prefix, work):
     launcher = os.path.join(prefix, "bin/mapeditor")
     home = os.path.join(work, "home dir")
     os.mkdir(home)
     blocker = os.path.join(work, "a file")
     open(blocker, "w").close()
-    base = {k: v for k, v in os.environ.items() if k not in ("XDG_DATA_HOME", "HOME", "DISPLAY")}
-    base["SDL_VIDEODRIVER"] = "dummy"  # were the editor started by mistake, it would not reach an X server
-    default_folder = os.path.join(home, ".local/share/mapeditor")
+    default_folder = os.path.join(home, ".local/share/mapeditor/maps")
+    # Were the editor started by mistake, the dummy driver keeps it off any screen.
     cases = [
         # (what, arguments, environment, status, text expected in the output)
         ("--help names the folder", ["--help"], {"HOME": home}, 0, default_folder),
@@ -166,17 +200,75 @@ def check_launcher_without_display(prefix, work):
          default_folder),
         ("an argument", ["island.map"], {"HOME": home}, 2, "Usage: mapeditor"),
         ("the folder cannot be made", [], {"HOME": home, "XDG_DATA_HOME": os.path.join(blocker, "data")}, 1,
-         f"mapeditor: cannot make the map folder {blocker}/data/mapeditor: Not a directory"),
+         f"mapeditor: cannot make the map folder {blocker}/data/mapeditor/maps: Not a directory"),
         ("no HOME and no XDG_DATA_HOME", [], {}, 1, "mapeditor: cannot make the map folder"),
     ]
     for what, args, env, status, text in cases:
-        result = run(launcher, *args, cwd=work, env=dict(base, **env), timeout=20)
+        result = run(launcher, *args, cwd=work, env=launcher_environment(SDL_VIDEODRIVER="dummy", **env), timeout=20)
         check(result.returncode == status, f"{what}: exit {result.returncode}, expected {status}")
         output = result.stdout if status == 0 else result.stderr
         check(text in output, f"{what}: {text!r} not in {output!r}")
         if status == 1:
             check(result.stdout == "" and result.stderr.count("\n") == 1, f"{what}: not one line: {result.stderr!r}")
     check(not os.path.exists(os.path.join(home, ".local")), "a failed or --help start made the map folder")
+
+
+def check_no_display(prefix, work):
+    """No DISPLAY and no SDL_VIDEODRIVER: the launcher says so, and the editor
+    ends at once with status 1 and its one line, never drawing into the
+    terminal as SDL's text-mode driver would."""
+    home = os.path.join(work, "no display home")
+    os.mkdir(home)
+    result = run(os.path.join(prefix, "bin/mapeditor"), cwd=work, env=launcher_environment(HOME=home), timeout=20)
+    check(result.returncode == 1, f"exit {result.returncode}, expected 1: {result.stdout!r} {result.stderr!r}")
+    check(result.stdout == NO_DISPLAY, f"standard output {result.stdout[:200]!r}")
+    check(result.stderr == "mapeditor: no graphical display (DISPLAY is not set): the editor needs one to open "
+                           "its 800x600 screen\n", f"standard error {result.stderr!r}")
+
+
+def check_map_folder_move(prefix, work):
+    """Maps that an earlier version kept directly in .../mapeditor move into
+    .../mapeditor/maps at the first start, with a note, and only then."""
+    launcher = os.path.join(prefix, "bin/mapeditor")
+    data = os.path.join(work, "data home")
+    old = os.path.join(data, "mapeditor")
+    folder = os.path.join(old, "maps")
+    os.makedirs(os.path.join(old, "terrain"))
+    files = {"island.map": TINY_MAP, "notes": "a map named without .map\n", "PColors.txt": "9 9 9\n" * 32}
+    for name, text in files.items():
+        with open(os.path.join(old, name), "w") as f:
+            f.write(text)
+    # The artwork an old --prefix ~/.local install put there, a link an old
+    # launcher made, and a link of the user's own.
+    shutil.copy(os.path.join(prefix, ARTWORK, "intro.png"), old)
+    os.symlink(os.path.join(work, "gone prefix/share/mapeditor/GUI.png"), os.path.join(old, "GUI.png"))
+    os.symlink("island.map", os.path.join(old, "linked.map"))
+    env = launcher_environment(XDG_DATA_HOME=data, SDL_VIDEODRIVER="nosuchdriver")
+
+    first = run(launcher, cwd=work, env=env, timeout=20)
+    check(first.returncode == 1 and first.stdout.startswith("Unable to init SDL"),
+          f"first start: exit {first.returncode}, {first.stdout!r}")
+    check(first.stderr == f"mapeditor: the maps now live in {folder}; moved there from {old}: "
+                          "PColors.txt island.map notes\n"
+                          f"mapeditor: links of yours stay in {old}; move them into {folder} yourself to load "
+                          "them: linked.map\n", f"the note: {first.stderr!r}")
+    for name, text in files.items():
+        with open(os.path.join(folder, name)) as f:
+            check(not os.path.islink(f.name) and f.read() == text, f"{name} did not move whole")
+    check(sorted(os.listdir(old)) == ["intro.png", "linked.map", "maps", "terrain"],
+          f"left in the old folder: {sorted(os.listdir(old))}")
+    for name in ["intro.png", "GUI.png", "terrain", "font"]:
+        link = os.path.join(folder, name)
+        check(os.path.islink(link) and os.path.realpath(link) == os.path.realpath(os.path.join(prefix, ARTWORK, name)),
+              f"{name} in the map folder is not a link to the installed artwork")
+
+    # Once: a file that turns up in the old folder later stays there, silently.
+    with open(os.path.join(old, "later.map"), "w") as f:
+        f.write(TINY_MAP)
+    again = run(launcher, cwd=work, env=env, timeout=20)
+    check(again.returncode == 1 and again.stderr == "", f"second start: exit {again.returncode}, {again.stderr!r}")
+    check(os.path.exists(os.path.join(old, "later.map")) and not os.path.exists(os.path.join(folder, "later.map")),
+          "the second start moved maps again")
 
 
 def check_launcher_links(prefix, work):
@@ -191,9 +283,9 @@ def check_launcher_links(prefix, work):
     with open(stand_in, "w") as f:
         f.write('#!/bin/sh\necho "started in $PWD"\n')
     os.chmod(stand_in, 0o755)
-    artwork = os.path.join(tree, "share/mapeditor")
+    artwork = os.path.join(tree, ARTWORK)
     data = os.path.join(work, "links data")
-    folder = os.path.join(data, "mapeditor")
+    folder = os.path.join(data, "mapeditor/maps")
     os.makedirs(folder)
     own = os.path.join(work, "own artwork")
     os.mkdir(own)
@@ -206,8 +298,7 @@ def check_launcher_links(prefix, work):
     }
     for name, (points_at, _) in links.items():
         os.symlink(points_at, os.path.join(folder, name))
-    env = {k: v for k, v in os.environ.items() if k != "HOME"}
-    env["XDG_DATA_HOME"] = data
+    env = launcher_environment(XDG_DATA_HOME=data, SDL_VIDEODRIVER="dummy")
     launcher = os.path.join(tree, "bin/mapeditor")
     first = run(launcher, cwd=work, env=env)
     check(first.returncode == 0 and first.stdout == f"started in {folder}\n", f"first start: {first}")
@@ -239,7 +330,10 @@ def main():
             ("file_list", lambda: check_file_list(prefix)),
             ("desktop_entry_and_metadata", lambda: check_desktop_entry_and_metadata(prefix)),
             ("man_pages", lambda: check_man_pages(prefix)),
+            ("versions", lambda: check_versions(prefix)),
             ("launcher_without_display", lambda: check_launcher_without_display(prefix, top)),
+            ("no_display", lambda: check_no_display(prefix, top)),
+            ("map_folder_move", lambda: check_map_folder_move(prefix, top)),
             ("launcher_links", lambda: check_launcher_links(prefix, top)),
             ("moved_maptool", lambda: check_moved_maptool(prefix, os.path.join(top, "moved prefix"), top)),
         ]

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The installed mapeditor launcher under a private Xvfb: started from some
 other folder, it keeps the maps in the user's map folder, leaves the user's
 own files alone and passes the editor's exit status on.
@@ -22,11 +23,11 @@ PREFIX = os.path.join(TOP, "pre fix")
 
 
 def installed_artwork(name):
-    return os.path.join(PREFIX, "share/mapeditor", name)
+    return os.path.join(PREFIX, "share/mapeditor/artwork", name)
 
 
 def started(x, launcher, elsewhere, env):
-    editor = Editor(x, launcher, elsewhere, env_extra=env)
+    editor = Editor(x, launcher, elsewhere, env_extra=env, intro=installed_artwork("intro.png"))
     editor.leave_intro()
     return editor
 
@@ -59,7 +60,7 @@ def home_without_xdg_data_home(x, launcher, elsewhere):
     home = tempfile.mkdtemp(prefix="home ", dir=TOP)
     editor = started(x, launcher, elsewhere, {"HOME": home})
     try:
-        folder = os.path.join(home, ".local/share/mapeditor")
+        folder = os.path.join(home, ".local/share/mapeditor/maps")
         save_and_quit(editor, folder, "first.map")
         check_links(folder)
     finally:
@@ -69,8 +70,8 @@ def home_without_xdg_data_home(x, launcher, elsewhere):
 def xdg_data_home_with_own_files(x, launcher, elsewhere):
     home = tempfile.mkdtemp(prefix="home ", dir=TOP)
     data = tempfile.mkdtemp(prefix="data home ", dir=TOP)
-    folder = os.path.join(data, "mapeditor")
-    os.mkdir(folder)
+    folder = os.path.join(data, "mapeditor/maps")
+    os.makedirs(folder)
     own = {"own.map": "4 2 2\n0 0 0\n1 2 1\n0 0 0\n0 1 0\n", "PColors.txt": "0 0 0\n" * 32}
     for name, text in own.items():
         with open(os.path.join(folder, name), "w") as f:
@@ -99,8 +100,8 @@ def xdg_data_home_with_own_files(x, launcher, elsewhere):
 
 def failed_start_passes_status_on(x, launcher, elsewhere):
     data = tempfile.mkdtemp(prefix="data home ", dir=TOP)
-    folder = os.path.join(data, "mapeditor")
-    os.mkdir(folder)
+    folder = os.path.join(data, "mapeditor/maps")
+    os.makedirs(folder)
     # A map the user once saved under an artwork name stays theirs.
     with open(os.path.join(folder, "posrect.png"), "w") as f:
         f.write("4 2 2\n")

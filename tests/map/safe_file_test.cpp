@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one way maps and pictures are written: through links, over protected
 // files, with long names, by several users, and when the process is stopped
 // half way.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PNG pictures of every kind the format allows, written with libpng for the
 // tests of maptool's picture reading.
 #pragma once

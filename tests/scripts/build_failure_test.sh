@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# A broken tree must stop the test command: a deliberate compile error and a
+# SPDX-License-Identifier: MIT
+# A broken tree must fail the test command: a deliberate compile error and a
 # deliberate configure error, each in a temporary copy of the sources, must
 # make scripts/test.sh end non-zero with the error shown and no test run.
+# It goes on to the other builds all the same, and its summary names every
+# build as failed and its tests as not run.
 # Usage: build_failure_test.sh SOURCE_DIR
 set -euo pipefail
 source_dir=$1
@@ -36,12 +39,22 @@ expect_failure() {
     echo "FAIL $name: tests ran after the failed build"
     return 1
   fi
+  local build
+  for build in plain sanitizers fuzzing; do
+    if ! grep -q -E "^$build build +FAILED" "$work/$name.log" ||
+       ! grep -q -E "^$build tests +not run: the build failed" "$work/$name.log"; then
+      echo "FAIL $name: the summary does not give the $build build as failed and its tests as not run"
+      sed -n '/^== summary/,$p' "$work/$name.log"
+      return 1
+    fi
+  done
   echo "PASS $name (status $status)"
 }
 
 failed=0
 expect_failure compile_error map/map_model.cpp 'int deliberateCompileError = ;' \
   'error: expected primary-expression' || failed=1
-expect_failure configure_error CMakeLists.txt 'message(FATAL_ERROR "deliberate configure error")' \
+# In map/, which every build reads (the fuzzing one stops before the end of the top file).
+expect_failure configure_error map/CMakeLists.txt 'message(FATAL_ERROR "deliberate configure error")' \
   'deliberate configure error' || failed=1
 exit "$failed"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Runs `maptool heights` and `maptool diff` as a user does: their output,
 their exit statuses, and the files they write or leave alone.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Runs maptool as a user does: its command line, its reports, its checks and
 its pictures, including the largest maps the format allows.
 
@@ -522,6 +523,27 @@ def test_generate():
     check(listing() == before, f"failed generate runs left files: {listing()}")
 
 
+def test_untypeable_names():
+    """A map written under a name the editor's L cannot type is written all
+    the same, with a warning, by every command that writes maps."""
+    def warning(name):
+        return (f"maptool: warning: the editor's L cannot load {name}: its file names hold only a-z, 0-9 and '.', "
+                f"at most 62 of them\n")
+    steps = [
+        (["generate", "my_map.map", "--size", "8x8", "--players", "2", "--seed", "1"], "my_map.map", True),
+        (["heights", "export", "my_map.map", "heights.png"], None, False),
+        (["heights", "import", "heights.png", "Big.map"], "Big.map", True),
+        (["tiled", "export", "my_map.map", "my.tmx"], None, False),
+        (["tiled", "import", "my.tmx", "sub/back.map"], "sub/back.map", False),
+        (["tiled", "import", "my.tmx", "Back.map"], "Back.map", True),
+    ]
+    os.mkdir(path("sub"))
+    for args, written, warned in steps:
+        result = run(*args)
+        check(result.code == 0 and result.err == (warning(written) if warned else ""), f"{args}: {result}")
+        check(written is None or os.path.exists(path(written)), f"{args} wrote no {written}")
+
+
 def test_render():
     small = write_map("small.map", 4, 4, 2, SMALL_CELLS)
     plain = run("render", small, "small.png", "--assets", ASSETS)
@@ -767,8 +789,9 @@ def main():
     if len(sys.argv) != 3:
         sys.exit("usage: maptool_cli.py MAPTOOL ASSETS")
     TOOL, ASSETS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    run_tests([test_command_line, test_info, test_check, test_balance, test_generate, test_render, test_outputs,
-               test_full_disk, test_largest_maps, test_interrupts_and_lost_output], work_folder)
+    run_tests([test_command_line, test_info, test_check, test_balance, test_generate, test_untypeable_names,
+               test_render, test_outputs, test_full_disk, test_largest_maps, test_interrupts_and_lost_output],
+              work_folder)
 
 
 if __name__ == "__main__":

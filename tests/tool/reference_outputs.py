@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Reference outputs: runs maptool's commands on fixed maps and compares what
 they print, the status they end with and the files they write with the
 outputs recorded in reference/ (texts byte for byte, pictures by their

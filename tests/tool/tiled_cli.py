@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Runs `maptool tiled export/import` and `heights import --onto` as a user
 does: the files they write, their round trips, the re-levelling of painted
 slopes, and what they refuse.

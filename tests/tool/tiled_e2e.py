@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Tiled itself on maptool's exports: its command-line rasteriser draws an
 export as `maptool render` draws the map, pixel for pixel away from the
 seam, and a map Tiled has re-saved (TMX and JSON) comes back byte for byte.

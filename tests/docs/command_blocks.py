@@ -1,0 +1,154 @@
+# SPDX-License-Identifier: MIT
+"""The command blocks of the README and both man pages, as a reader would
+paste them: every block marked as runnable (`<!-- runnable -->` on the line
+before a fenced block of the README, `.\\" runnable` before an `.nf` block of
+a man page) runs in a temporary folder against the build, each document's
+blocks in order in one folder, and must end with status 0; a file a block
+writes under a name the source tree holds (a picture under docs/) must come
+out the same byte for byte. No block at all, runnable or not, may use sudo
+(a root shell may have none) or exit (it would close the reader's terminal).
+
+The README's blocks see the build folder as build/ and the source tree's
+folders; the man pages' blocks see the programs installed on the PATH, with
+HOME in the temporary folder.
+
+Usage: command_blocks.py SOURCE_DIR BUILD_DIR CMAKE
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from steps import check, run_tests  # noqa: E402
+
+SOURCE, BUILD, CMAKE = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
+README = "README.md"
+MAN_PAGES = ["packaging/mapeditor.1", "packaging/maptool.1"]
+
+
+def markdown_blocks(text):
+    """(runnable, code, first line number) of every fenced block."""
+    lines = text.split("\n")
+    blocks, i = [], 0
+    while i < len(lines):
+        if lines[i].lstrip().startswith("```"):
+            indent = len(lines[i]) - len(lines[i].lstrip())
+            start = i
+            i += 1
+            body = []
+            while i < len(lines) and not lines[i].lstrip().startswith("```"):
+                body.append(lines[i][indent:])
+                i += 1
+            marked = start > 0 and lines[start - 1].strip() == "<!-- runnable -->"
+            blocks.append((marked, "\n".join(body) + "\n", start + 1))
+        i += 1
+    return blocks
+
+
+def unescape_roff(line):
+    for escaped, plain in [("\\-", "-"), ("\\(aq", "'"), ("\\(dq", '"'), ("\\&", ""), ("\\e", "\\")]:
+        line = line.replace(escaped, plain)
+    return line
+
+
+def man_blocks(text):
+    """(runnable, code, first line number) of every .nf block; a runnable
+    mark stands for the next one."""
+    blocks, marked, body, start = [], False, None, 0
+    for number, line in enumerate(text.split("\n"), 1):
+        if line.strip() == '.\\" runnable':
+            marked = True
+        elif line.startswith(".nf"):
+            body, start = [], number
+        elif line.startswith(".fi") and body is not None:
+            blocks.append((marked, "\n".join(body) + "\n", start))
+            body, marked = None, False
+        elif body is not None:
+            body.append(unescape_roff(line))
+    return blocks
+
+
+def blocks_of(document):
+    with open(os.path.join(SOURCE, document)) as f:
+        text = f.read()
+    return markdown_blocks(text) if document.endswith(".md") else man_blocks(text)
+
+
+def check_no_sudo_or_exit():
+    for document in [README] + MAN_PAGES:
+        for _, code, line in blocks_of(document):
+            commands = re.sub(r"(^|\s)#.*", "", code)  # what a comment says is no command
+            found = re.search(r"\b(sudo|exit)\b", commands)
+            check(not found, f"{document}:{line}: a command block uses {found and found.group(1)}")
+
+
+def run_block(document, code, line, folder, env):
+    result = subprocess.run(["bash", "-e", "-o", "pipefail"], input=code, cwd=folder, env=env,
+                            capture_output=True, text=True, timeout=300)
+    check(result.returncode == 0,
+          f"{document}:{line}: exit {result.returncode}\n{code}{result.stdout[-500:]}{result.stderr[-500:]}")
+
+
+def runnable(document):
+    found = [(code, line) for marked, code, line in blocks_of(document) if marked]
+    check(found, f"{document} marks no block as runnable")
+    return found
+
+
+def mirrored_folder(top):
+    """A folder holding the source tree's folders, empty, and build/."""
+    folder = os.path.join(top, "readme")
+    for where, names, _ in os.walk(SOURCE):
+        names[:] = [n for n in names if not n.startswith((".", "build", "workspace"))]
+        os.makedirs(os.path.join(folder, os.path.relpath(where, SOURCE)), exist_ok=True)
+    os.symlink(BUILD, os.path.join(folder, "build"))
+    return folder
+
+
+def check_readme(top):
+    folder = mirrored_folder(top)
+    env = dict(os.environ, HOME=os.path.join(top, "home"))
+    for code, line in runnable(README):
+        run_block(README, code, line, folder, env)
+    compared = 0
+    for where, names, files in os.walk(folder):
+        names[:] = [n for n in names if n != "build"]
+        for name in files:
+            relative = os.path.relpath(os.path.join(where, name), folder)
+            original = os.path.join(SOURCE, relative)
+            if os.path.exists(original):
+                with open(original, "rb") as a, open(os.path.join(where, name), "rb") as b:
+                    check(a.read() == b.read(), f"{relative}, as the README's commands make it, differs from "
+                                                f"the one in the source tree")
+                compared += 1
+    print(f"  {compared} files the README's commands made match the source tree's")
+
+
+def check_man_pages(top):
+    prefix = os.path.join(top, "prefix")
+    result = subprocess.run([CMAKE, "--install", BUILD, "--prefix", prefix], capture_output=True, text=True)
+    check(result.returncode == 0, f"cmake --install: {result.stderr}")
+    for page in MAN_PAGES:
+        folder = os.path.join(top, os.path.basename(page))
+        home = os.path.join(folder, "home")
+        os.makedirs(home)
+        env = {k: v for k, v in os.environ.items() if k not in ("XDG_DATA_HOME", "DISPLAY")}
+        env.update(HOME=home, PATH=os.path.join(prefix, "bin") + os.pathsep + env.get("PATH", ""))
+        for code, line in runnable(page):
+            run_block(page, code, line, folder, env)
+
+
+def main():
+    top = tempfile.mkdtemp(prefix="mapeditor blocks ")
+    try:
+        run_tests([check_no_sudo_or_exit, ("readme", lambda: check_readme(top)),
+                   ("man_pages", lambda: check_man_pages(top))])
+    finally:
+        shutil.rmtree(top, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
