@@ -108,6 +108,20 @@ def mirrored_folder(top):
     return folder
 
 
+def critical_part(name, data):
+    """A PNG's critical chunks only: ImageMagick stamps its pictures with the
+    time they were made, which says nothing of what they show."""
+    if not name.endswith(".png") or data[:8] != b"\x89PNG\r\n\x1a\n":
+        return data
+    at, kept = 8, bytearray()
+    while at + 8 <= len(data):
+        length = int.from_bytes(data[at:at + 4], "big")
+        if data[at + 4:at + 5].isupper():
+            kept += data[at:at + 12 + length]
+        at += 12 + length
+    return bytes(kept)
+
+
 def check_readme(top):
     folder = mirrored_folder(top)
     env = dict(os.environ, HOME=os.path.join(top, "home"))
@@ -121,7 +135,7 @@ def check_readme(top):
             original = os.path.join(SOURCE, relative)
             if os.path.exists(original):
                 with open(original, "rb") as a, open(os.path.join(where, name), "rb") as b:
-                    check(a.read() == b.read(), f"{relative}, as the README's commands make it, differs from "
+                    check(critical_part(name, a.read()) == critical_part(name, b.read()), f"{relative}, as the README's commands make it, differs from "
                                                 f"the one in the source tree")
                 compared += 1
     print(f"  {compared} files the README's commands made match the source tree's")

@@ -530,7 +530,7 @@ def test_untypeable_names():
         return (f"maptool: warning: the editor's L cannot load {name}: its file names hold only a-z, 0-9 and '.', "
                 f"at most 62 of them\n")
     steps = [
-        (["generate", "my_map.map", "--size", "8x8", "--players", "2", "--seed", "1"], "my_map.map", True),
+        (["generate", "my_map.map", "--size", "16x16", "--players", "2", "--seed", "1"], "my_map.map", True),
         (["heights", "export", "my_map.map", "heights.png"], None, False),
         (["heights", "import", "heights.png", "Big.map"], "Big.map", True),
         (["tiled", "export", "my_map.map", "my.tmx"], None, False),
