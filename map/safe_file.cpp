@@ -148,13 +148,20 @@ SafeFile BeginSafeFile(const char* target, std::string& error) {
     SafeFileState* file = handle.state.get();
     file->target = resolved;
     std::string pattern = FolderOf(resolved) + "/.mapeditor-XXXXXX";
+    // A signal between making the file and noting it for the handler would
+    // leave the file behind: none is taken in between.
+    sigset_t all, previous;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &previous);
     const int fd = mkstemp(pattern.data());
+    const int mkstempErrno = errno;
+    if (fd >= 0) file->slot = RememberPending(pattern);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
     if (fd < 0) {
-        error = Reason("Cannot create the file", errno);
+        error = Reason("Cannot create the file", mkstempErrno);
         return {};
     }
     file->temp = pattern;
-    file->slot = RememberPending(file->temp);
     if (exists) {
         // The replacement keeps the old file's permissions and, where the
         // system allows, its owner.
