@@ -1,4 +1,4 @@
-#include "tool/headless_drawing.h"
+#include "headless/headless_drawing.h"
 
 #include <sys/stat.h>
 

@@ -14,6 +14,12 @@ enum class PngPixels {
     Grey,  // 1 byte a pixel
 };
 
+// How hard the pixels are squeezed; either way they decode to the same values.
+enum class PngCompression {
+    Fast,   // about as fast as the rows can be drawn; a fifth larger
+    Small,  // the smallest file, for sharing; several times slower
+};
+
 struct PngFileState;
 struct AbandonPng {
     void operator()(PngFileState* state) const;
@@ -35,4 +41,4 @@ struct PngFile {
 // Starts a width x height picture; an empty handle with a reason when the
 // file cannot be made.
 PngFile CreatePng(const char* fileName, int width, int height, std::string& error,
-                  PngPixels pixels = PngPixels::Rgb);
+                  PngPixels pixels = PngPixels::Rgb, PngCompression compression = PngCompression::Fast);

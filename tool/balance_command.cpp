@@ -7,6 +7,7 @@
 #include "pictures/picture_name.h"
 #include "tool/asset_dir.h"
 #include "tool/commands.h"
+#include "tool/compression_option.h"
 #include "tool/overview_marks.h"
 
 namespace {
@@ -79,10 +80,11 @@ std::string FormatJson(const Fairness& fairness) {
 
 // Each site's territory in its owner's colour, and the sites on top.
 bool WriteBalancePicture(const SizedMap& map, const Fairness& fairness, const std::string& assetDir,
-                         const std::string& pictureName, std::string& error) {
+                         const std::string& pictureName, PngCompression compression, std::string& error) {
     int colours[playerColourCount][3];
     if (!ReadOverviewColours(assetDir.c_str(), colours, error)) return false;
-    if (WriteOverviewPicture(map, MarksOfFairness(map, fairness), colours, pictureName.c_str(), error)) return true;
+    if (WriteOverviewPicture(map, MarksOfFairness(map, fairness), colours, pictureName.c_str(), error, compression))
+        return true;
     error = pictureName + ": " + error;
     return false;
 }
@@ -98,13 +100,18 @@ int RunBalance(const Arguments& args) {
     const std::string pictureName = OptionValue(args, "--picture");
     if (picture && !IsFitPictureName(mapName, pictureName, error)) return UsageError(error);
     if (!picture && HasOption(args, "--assets")) return UsageError("--assets is for the picture: add --picture");
+    if (!picture && HasOption(args, compressionOption.name))
+        return UsageError("--compression is for the picture: add --picture");
+    PngCompression compression = PngCompression::Fast;
+    if (!ReadCompression(args, compression, error)) return UsageError(error);
 
     SizedMap map;
     if (!ReadMapOrReport(mapName, map)) return exitBadMap;
     const Fairness fairness = MeasureFairness(map, int(radius));
     // The picture first: a report is printed only when everything asked for was made.
     if (picture &&
-        !WriteBalancePicture(map, fairness, OptionValue(args, "--assets", DefaultAssetDir()), pictureName, error)) {
+        !WriteBalancePicture(map, fairness, OptionValue(args, "--assets", DefaultAssetDir()), pictureName, compression,
+                             error)) {
         ReportError(error);
         return exitNoOutput;
     }
@@ -117,7 +124,7 @@ int RunBalance(const Arguments& args) {
 }  // namespace
 
 extern const Command balanceCommand = {
-    "balance", "FILE [--radius R] [--json] [--picture OUT.png [--assets DIR]]",
+    "balance", "FILE [--radius R] [--json] [--picture OUT.png [--assets DIR]] [--compression fast|small]",
     "how fair the landing sites are: for each, the land within R steps over\n"
     "land (local land), the land nearer to it than to any other site over\n"
     "land (territory) and the steps to the nearest other site; then the\n"
@@ -128,6 +135,9 @@ extern const Command balanceCommand = {
     "  --picture  a PNG overview: heights, territories in their owners'\n"
     "             colours, and the sites\n"
     "  --assets   the artwork folder with the player colours (default:\n"
-    "             maptool's own)",
-    {{"--radius", true}, {"--json", false}, {"--picture", true}, {"--assets", true}},
+    "             maptool's own)\n"
+    "  --compression\n"
+    "             fast (the default) or small: pictures a fifth to a half\n"
+    "             smaller, for sharing, written many times slower",
+    {{"--radius", true}, {"--json", false}, {"--picture", true}, {"--assets", true}, compressionOption},
     RunBalance};

@@ -4,6 +4,7 @@
 
 #include "pictures/picture_name.h"
 #include "tool/commands.h"
+#include "tool/compression_option.h"
 #include "tool/heightmap_file.h"
 
 namespace {
@@ -14,11 +15,13 @@ int RunExport(const Arguments& args) {
     const std::string& pictureName = args.words[1];
     std::string error;
     if (!IsFitPictureName(mapName, pictureName, error)) return UsageError(error);
+    PngCompression compression = PngCompression::Fast;
+    if (!ReadCompression(args, compression, error)) return UsageError(error);
 
     SizedMap map;
     if (!ReadMapOrReport(mapName, map)) return exitBadMap;
     long clamped = 0;
-    if (!WriteHeightmap(map, pictureName.c_str(), clamped, error)) {
+    if (!WriteHeightmap(map, pictureName.c_str(), clamped, error, compression)) {
         ReportError(pictureName + ": " + error);
         return exitNoOutput;
     }
@@ -67,11 +70,14 @@ int RunImport(const Arguments& args) {
 }  // namespace
 
 extern const Command heightsExportCommand = {
-    "heights export", "FILE OUT.png",
+    "heights export", "FILE OUT.png [--compression fast|small]",
     "export: the map's heights as an 8-bit greyscale PNG, one pixel\n"
     "per cell (W x H/2 pixels), -3 black to 5 white; heights outside\n"
-    "-3..5 are clamped, with a warning",
-    {},
+    "-3..5 are clamped, with a warning\n"
+    "  --compression\n"
+    "             fast (the default) or small: pictures a fifth to a half\n"
+    "             smaller, for sharing, written many times slower",
+    {compressionOption},
     RunExport};
 
 extern const Command heightsImportCommand = {

@@ -19,6 +19,7 @@
 #include "tiled/tiled_pictures.h"
 #include "tool/asset_dir.h"
 #include "tool/commands.h"
+#include "tool/compression_option.h"
 
 namespace {
 
@@ -127,6 +128,8 @@ int RunExport(const Arguments& args) {
     const bool xml = EndsWith(outName, ".tmx");
     if (!xml && !EndsWith(outName, ".tmj")) return UsageError("the Tiled map's name must end in .tmx or .tmj: " + outName);
     if (SameFile(mapName, outName)) return UsageError("the Tiled map would replace the map: " + outName);
+    PngCompression compression = PngCompression::Fast;
+    if (!ReadCompression(args, compression, error)) return UsageError(error);
 
     SizedMap map;
     if (!ReadMapOrReport(mapName, map)) return exitBadMap;
@@ -150,7 +153,7 @@ int RunExport(const Arguments& args) {
     }
     // The pictures first: the map never names a picture that is not there.
     for (const TilesetPicture& picture : exported.pictures) {
-        if (!WriteTilesetPicture(picture, artwork, picture.fileName, error)) {
+        if (!WriteTilesetPicture(picture, artwork, picture.fileName, error, compression)) {
             ReportError(picture.fileName + ": " + error);
             return exitNoOutput;
         }
@@ -324,12 +327,15 @@ int RunImport(const Arguments& args) {
 }  // namespace
 
 extern const Command tiledExportCommand = {
-    "tiled export", "FILE OUT.tmx|OUT.tmj [--assets DIR]",
+    "tiled export", "FILE OUT.tmx|OUT.tmj [--assets DIR] [--compression fast|small]",
     "export: the map as a Tiled staggered map (TMX or TMJ, by the name),\n"
     "with its tileset pictures beside it (OUT-terrain.png, -owners,\n"
     "-sites, -decoration); Tiled draws it as render does\n"
-    "  --assets   the editor's artwork folder (default: maptool's own)",
-    {{"--assets", true}},
+    "  --assets   the editor's artwork folder (default: maptool's own)\n"
+    "  --compression\n"
+    "             fast (the default) or small: pictures a fifth to a half\n"
+    "             smaller, for sharing, written many times slower",
+    {{"--assets", true}, compressionOption},
     RunExport};
 
 extern const Command tiledImportCommand = {
