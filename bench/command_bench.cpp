@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -72,14 +73,23 @@ void RunCommand(benchmark::State& state, const std::vector<std::string>& args) {
     }
 }
 
-const std::string folder = [] {
-    char name[] = "/tmp/command_bench_maps_XXXXXX";
-    return std::string(mkdtemp(name) != nullptr ? name : "/tmp");
-}();
+// The maps and pictures of a run, removed when it ends.
+struct ScratchFolder {
+    std::string path;
+    ScratchFolder() {
+        char name[] = "/tmp/command_bench_XXXXXX";
+        if (mkdtemp(name) != nullptr) path = name;
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+};
+const ScratchFolder folder;
 
 // A map of that size with random heights, every cell owned, a site in ten.
 std::string MapFile(int width, int height) {
-    const std::string name = folder + "/" + std::to_string(width) + "x" + std::to_string(height) + ".map";
+    const std::string name = folder.path + "/" + std::to_string(width) + "x" + std::to_string(height) + ".map";
     if (access(name.c_str(), R_OK) == 0) return name;
     Map map;
     map.playerCount = 32;
@@ -107,7 +117,7 @@ BENCHMARK(BM_StartInfo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterati
 void BM_Render(benchmark::State& state) {
     const int width = int(state.range(0)), height = int(state.range(1));
     const std::string map = MapFile(width, height);
-    const std::string picture = folder + "/out.png";
+    const std::string picture = folder.path + "/out.png";
     const char* compression = state.range(2) ? "small" : "fast";
     double peakMb = 0;
     for (auto _ : state) {
@@ -122,7 +132,6 @@ void BM_Render(benchmark::State& state) {
     }
     state.counters["peak_MB"] = peakMb;
     state.SetLabel(std::to_string(width) + " x " + std::to_string(height) + " " + compression);
-    std::remove(picture.c_str());
 }
 BENCHMARK(BM_Render)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)
     ->Args({256, 510, 0})->Args({65534, 2, 0})->Args({2, 65534, 0})

@@ -32,10 +32,11 @@ namespace {
 
 constexpr size_t idatBytes = size_t(1) << 18;
 // igzip's level 1 packs well over a gigabyte a second, faster than the rows
-// are drawn. zlib's level 9 over unfiltered rows makes the smallest files of
-// the deflaters that can be fed a band at a time, for every kind of picture
-// written here: map views repeat their tiles within deflate's reach, and
-// filters only blur those repeats.
+// are drawn. Of the deflaters that can be fed a band at a time (igzip's
+// levels, zlib's), zlib's level 9 over unfiltered rows made the smallest
+// files, or within half a percent of them, for every kind of picture written
+// here: map views repeat their tiles within deflate's reach, and filters
+// only blur those repeats.
 constexpr int fastLevel = 1;
 constexpr int smallLevel = 9;
 
@@ -54,6 +55,7 @@ void PutBigEndian(uint8_t* at, uint32_t value) {
 }
 
 bool WriteBytes(PngFileState* out, const uint8_t* bytes, size_t count, std::string& error) {
+    errno = 0;
     if (count == 0 || std::fwrite(bytes, 1, count, out->file.Stream()) == count) return true;
     error = Reason("Cannot write the picture", errno ? errno : EIO);
     return false;

@@ -14,10 +14,10 @@ enum class PngPixels {
     Grey,  // 1 byte a pixel
 };
 
-// How hard the pixels are squeezed; either way they decode to the same values.
+// How hard the pixels are packed; either way they decode to the same values.
 enum class PngCompression {
-    Fast,   // about as fast as the rows can be drawn; a fifth larger
-    Small,  // the smallest file, for sharing; several times slower
+    Fast,   // faster than a map's rows are drawn
+    Small,  // a fifth to a half smaller, for sharing; many times slower
 };
 
 struct PngFileState;
