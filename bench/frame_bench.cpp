@@ -39,6 +39,17 @@ void ResetView() {
     showGrid = false;
 }
 
+// The frames after the first: that one fills the marker cache and makes SDL
+// encode the keyed pictures' runs, once per editor run.
+void DrawSteadyFrames(benchmark::State& state, const Map& map) {
+    viewDrawn = false;
+    DrawFrame(map);
+    for (auto _ : state) {
+        viewDrawn = false;
+        DrawFrame(map);
+    }
+}
+
 void BM_FramePlain(benchmark::State& state) {
     if (!EnsureEditor()) {
         state.SkipWithError("no screen or artwork");
@@ -47,10 +58,7 @@ void BM_FramePlain(benchmark::State& state) {
     Map map;
     InitMap(map, 64, 64, 32);
     ResetView();
-    for (auto _ : state) {
-        viewDrawn = false;
-        DrawFrame(map);
-    }
+    DrawSteadyFrames(state, map);
 }
 BENCHMARK(BM_FramePlain)->Unit(benchmark::kMicrosecond);
 
@@ -66,10 +74,7 @@ void BM_FrameWorstCase(benchmark::State& state) {
     for (size_t i = 0; i < map.cells.size(); ++i) map.cells[i] = Cell(int16_t(i % 9 - 3), int16_t(1 + i % 31), true);
     ResetView();
     showGrid = true;
-    for (auto _ : state) {
-        viewDrawn = false;
-        DrawFrame(map);
-    }
+    DrawSteadyFrames(state, map);
     showGrid = false;
 }
 BENCHMARK(BM_FrameWorstCase)->Unit(benchmark::kMicrosecond);

@@ -1,26 +1,29 @@
 // SPDX-License-Identifier: MIT
 // The cost of maptool's pictures of the largest map: the drawing alone, with
-// the grid, the whole render into a PNG file, and the minimap.
+// the grid, the whole render into a PNG file in both compressions, and the
+// minimap. The drawing library's code is linked in, not loaded.
 #include <benchmark/benchmark.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <random>
 #include <string>
 
-#include "drawing/map_picture.h"
-#include "tool/headless_drawing.h"
+#include "tool/drawing_library.h"
 #include "tool/picture_file.h"
 
 namespace {
 
-HeadlessDrawing drawing;
+const DrawingLibrary& library = *MapDrawingLibrary();
+HeadlessDrawing* drawing = nullptr;
 
 // Starts the headless drawing once for the whole run.
 bool EnsureDrawing() {
     static bool ready = [] {
         std::string error;
-        if (StartHeadlessDrawing(MAPEDITOR_ASSET_DIR, drawing, error)) return true;
+        drawing = library.start(MAPEDITOR_ASSET_DIR, error);
+        if (drawing != nullptr) return true;
         std::fprintf(stderr, "%s\n", error.c_str());
         return false;
     }();
@@ -73,9 +76,9 @@ void OnLargestMap(benchmark::State& state, Step step) {
 
 void DrawOnly(benchmark::State& state, bool grid) {
     OnLargestMap(state, [&](const SizedMap& map, std::string& error) {
-        return DrawMapPicture(map, ArtworkOf(drawing), grid, DiscardRows, error);
+        return library.draw(drawing, map, grid, false, DiscardRows, error);
     });
-    const PictureSize size = MapPictureSize(LargestMap().grid);
+    const PictureSize size = library.pictureSize(LargestMap().grid, false);
     state.SetLabel(std::to_string(size.width) + " x " + std::to_string(size.height));
 }
 
@@ -85,19 +88,27 @@ BENCHMARK(BM_DrawLargestMap)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_DrawLargestMapGrid(benchmark::State& state) { DrawOnly(state, true); }
 BENCHMARK(BM_DrawLargestMapGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// What `maptool render` does after loading: the drawing and the PNG file.
-void BM_RenderLargestMapToPng(benchmark::State& state) {
+// What `maptool render` does after loading: the drawing and the PNG file,
+// whose size the label gives.
+void RenderToPng(benchmark::State& state, PngCompression compression) {
     const std::string name = "/tmp/render_bench_" + std::to_string(long(getpid())) + ".png";
     OnLargestMap(state, [&](const SizedMap& map, std::string& error) {
-        return WritePicture(map, ArtworkOf(drawing), name.c_str(), false, false, error);
+        return WritePicture(library, drawing, map, name.c_str(), PictureChoice{false, false, compression}, error);
     });
+    struct stat file;
+    if (stat(name.c_str(), &file) == 0) state.SetLabel(std::to_string(file.st_size / 1000) + " kB");
     std::remove(name.c_str());
 }
+
+void BM_RenderLargestMapToPng(benchmark::State& state) { RenderToPng(state, PngCompression::Fast); }
 BENCHMARK(BM_RenderLargestMapToPng)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_RenderLargestMapToSmallPng(benchmark::State& state) { RenderToPng(state, PngCompression::Small); }
+BENCHMARK(BM_RenderLargestMapToSmallPng)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_DrawLargestMinimap(benchmark::State& state) {
     OnLargestMap(state, [](const SizedMap& map, std::string& error) {
-        return DrawMinimapPicture(map, DiscardRows, error);
+        return library.draw(drawing, map, false, true, DiscardRows, error);
     });
 }
 BENCHMARK(BM_DrawLargestMinimap)->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -27,9 +27,6 @@ SDL_Surface* OwnerMarker(const MapArtwork& art, int tileIndex, int owner, bool& 
     }
     SDL_Surface* image = ReplaceColour(tile, colour);
     if (image == nullptr) return nullptr;
-    // A kept marker is only ever blitted, never read pixel by pixel, so its
-    // transparent runs can be encoded once: its blits then skip them whole.
-    if (image->flags & SDL_SRCCOLORKEY) SDL_SetColorKey(image, SDL_SRCCOLORKEY | SDL_RLEACCEL, image->format->colorkey);
     kept.push_back(CachedMarker{tileIndex, colour, tile, image});
     return image;
 }

@@ -24,8 +24,11 @@ constexpr int windowWidth = windowColumns * columnStep;  // 768 pixels
 // diamond pattern. It ends with the last column or row the window shows.
 constexpr int sliceMargin = 2;
 constexpr int sliceRows = viewRows + sliceMargin;
-// A band's rows are held in memory at once; wide maps get thinner bands.
-constexpr size_t bandBytes = size_t(48) << 20;
+// The rows a window draws whole: every row of a view's tiles but the last's.
+constexpr int windowRows = viewRows * rowStep;  // 384 pixels
+// A band's rows are held in memory at once: up to this many pixels, so that
+// the wider the map, the thinner the band, down to a single pixel row.
+constexpr size_t bandPixels = size_t(1) << 22;  // 12 MB of RGB
 
 // An SDL surface freed when it goes out of scope.
 struct OwnedSurface {
@@ -60,7 +63,7 @@ GridSize CutSlice(const SizedMap& map, int firstColumn, int firstRow, int column
 
 // Draws onto `target` what the editor's view shows with its top-left at grid
 // position (left, top) of `map`, no cursor anywhere, as far as `columns`
-// columns from `left` on.
+// columns from `left` on; only target's clip rectangle is touched.
 void DrawWindow(const SizedMap& map, const MapArtwork& art, int left, int top, int columns, bool grid, Map& slice,
                 SDL_Surface* target) {
     // Row -1 is the border row, which the cut must keep in place.
@@ -120,9 +123,12 @@ bool DrawMapPicture(const SizedMap& map, const MapArtwork& art, bool grid, const
     const PictureSize size = MapPictureSize(map.grid);
     if (!HasItsCells(map, error)) return false;
     const size_t stride = size_t(size.width) * 3;
-    const int bandGridRows = int(std::clamp<size_t>(bandBytes / (stride * rowStep), 1, viewRows));
-    const int bandHeight = bandGridRows * rowStep;
-    OwnedSurface window{CreateDisplayLikeSurface(windowWidth, bandHeight)};
+    // Bands of whole grid rows start where a grid row does; thinner ones may
+    // start within one, so their window is drawn a grid row taller.
+    int bandHeight = int(std::clamp<size_t>(bandPixels / size_t(size.width), 1, windowRows));
+    if (bandHeight >= rowStep) bandHeight -= bandHeight % rowStep;
+    const int windowHeight = bandHeight % rowStep == 0 ? bandHeight : bandHeight + rowStep;
+    OwnedSurface window{CreateDisplayLikeSurface(windowWidth, windowHeight)};
     if (window.surface == nullptr) {
         error = std::string("Cannot make a drawing surface: ") + SDL_GetError();
         return false;
@@ -131,13 +137,14 @@ bool DrawMapPicture(const SizedMap& map, const MapArtwork& art, bool grid, const
     Map slice;
     for (int bandTop = 0; bandTop < size.height; bandTop += bandHeight) {
         const int bandRows = std::min(bandHeight, size.height - bandTop);
+        const int offset = bandTop % rowStep;
         for (int left = 0; left < map.grid.width; left += windowColumns) {
             const int columns = std::min(windowColumns, map.grid.width - left);
             // The clip keeps the clearing and the tiles to what is copied.
-            SDL_Rect used = MakeRect(0, 0, columns * columnStep, bandRows);
+            SDL_Rect used = MakeRect(0, offset, columns * columnStep, bandRows);
             SDL_SetClipRect(window.surface, &used);
             DrawWindow(map, art, left, bandTop / rowStep, columns, grid, slice, window.surface);
-            CopyRgb(window.surface, 0, 0, used.w, used.h, &band[size_t(left) * columnStep * 3], stride);
+            CopyRgb(window.surface, 0, offset, used.w, used.h, &band[size_t(left) * columnStep * 3], stride);
         }
         if (!rows(band.data(), bandRows, stride)) return false;
     }

@@ -47,8 +47,12 @@ void DrawFrame(const Map& map) {
 
     SDL_ShowCursor(SDL_DISABLE);
     ClearSurface(screen);
+    // The last row of tiles reaches into the panel: clipped to the view, the
+    // map leaves the panel as black as the clear made it.
+    SDL_Rect viewArea = MakeRect(0, 0, screenWidth, panelTop);
+    SDL_SetClipRect(screen, &viewArea);
     DrawMap(map);
-    ClearPanel();
+    SDL_SetClipRect(screen, nullptr);
     DrawPanelLines(map);
     DrawMinimap(map);
     DrawViewportMarker();

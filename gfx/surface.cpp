@@ -80,8 +80,10 @@ SDL_Surface* LoadPicture(const char* fileName) {
 }
 
 void SetMagentaKey(SDL_Surface* s) {
-    // No SDL_RLEACCEL: surfaces with a magenta key are also read pixel by pixel.
-    SDL_SetColorKey(s, SDL_SRCCOLORKEY, SDL_MapRGB(s->format, keyColour.r, keyColour.g, keyColour.b));
+    // Run-length encoded: a blit skips the transparent runs whole instead of
+    // testing every pixel. Pixel access goes through SDL_LockSurface, which
+    // hands out the decoded pixels.
+    SDL_SetColorKey(s, SDL_SRCCOLORKEY | SDL_RLEACCEL, SDL_MapRGB(s->format, keyColour.r, keyColour.g, keyColour.b));
 }
 
 void ClearSurface(SDL_Surface* s) {

@@ -24,7 +24,8 @@ SDL_Rect MakeRect(int x, int y, int w, int h);
 // The picture in the display format, or null when loading or converting fails.
 SDL_Surface* LoadPicture(const char* fileName);
 // Makes the artwork's key colour, magenta (255, 0, 255), transparent in every
-// later blit of s.
+// later blit of s, run-length encoded: from its first blit on, s must be
+// locked (SDL_MUSTLOCK) for direct pixel access.
 void SetMagentaKey(SDL_Surface* s);
 // Both clears write pixel value 0.
 void ClearSurface(SDL_Surface* s);

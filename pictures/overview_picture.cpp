@@ -172,13 +172,14 @@ bool ReadOverviewColours(const char* assetDir, int colours[playerColourCount][3]
 }
 
 bool WriteOverviewPicture(const SizedMap& map, const OverviewMarks& marks,
-                          const int colours[playerColourCount][3], const char* fileName, std::string& error) {
+                          const int colours[playerColourCount][3], const char* fileName, std::string& error,
+                          PngCompression compression) {
     if (!HoldsAllCells(map)) {
         error = "The map's size cannot be drawn";
         return false;
     }
     const OverviewLayout layout = OverviewLayoutOf(map.grid);
     const std::vector<uint8_t> pixels = DrawOverview(map, marks, colours);
-    PngFile png = CreatePng(fileName, layout.width, layout.height, error);
+    PngFile png = CreatePng(fileName, layout.width, layout.height, error, PngPixels::Rgb, compression);
     return png && png.WriteRows(pixels.data(), layout.height, size_t(layout.width) * 3, error) && png.Commit(error);
 }

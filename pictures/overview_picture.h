@@ -12,6 +12,7 @@
 
 #include "artwork/colours.h"
 #include "map/map_model.h"
+#include "pictures/png_file.h"
 
 struct OverviewMarks {
     std::vector<int> tint;         // per cell: the owner whose colour tints it, 0 for none; empty: no tints
@@ -41,4 +42,5 @@ bool ReadOverviewColours(const char* assetDir, int colours[playerColourCount][3]
 
 // One block of several pixels per cell, shaded by height; written safely (temporary file + rename).
 bool WriteOverviewPicture(const SizedMap& map, const OverviewMarks& marks,
-                          const int colours[playerColourCount][3], const char* fileName, std::string& error);
+                          const int colours[playerColourCount][3], const char* fileName, std::string& error,
+                          PngCompression compression = PngCompression::Fast);

@@ -15,6 +15,12 @@ enum class PngPixels {
     Grey,  // 1 byte a pixel
 };
 
+// How hard the pixels are packed; either way they decode to the same values.
+enum class PngCompression {
+    Fast,   // faster than a map's rows are drawn
+    Small,  // a fifth to a half smaller, for sharing; many times slower
+};
+
 struct PngFileState;
 struct AbandonPng {
     void operator()(PngFileState* state) const;
@@ -36,4 +42,4 @@ struct PngFile {
 // Starts a width x height picture; an empty handle with a reason when the
 // file cannot be made.
 PngFile CreatePng(const char* fileName, int width, int height, std::string& error,
-                  PngPixels pixels = PngPixels::Rgb);
+                  PngPixels pixels = PngPixels::Rgb, PngCompression compression = PngCompression::Fast);

@@ -10,9 +10,9 @@ packages=(
   build-essential cmake pkg-config
   libsdl1.2-dev libsdl-image1.2-dev
   libgtest-dev libbenchmark-dev
-  libfreetype-dev libpng-dev fonts-dejavu-core
+  libfreetype-dev libpng-dev libisal-dev zlib1g-dev fonts-dejavu-core
   clang libclang-rt-14-dev
-  xvfb xdotool imagemagick python3 tiled
+  xvfb xdotool imagemagick python3 tiled pngcheck time
   desktop-file-utils appstream groff-base man-db dpkg-dev file lintian
 )
 

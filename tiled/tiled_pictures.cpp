@@ -78,9 +78,9 @@ std::vector<uint8_t> ComposeTilesetPicture(const TilesetPicture& picture, const 
 }
 
 bool WriteTilesetPicture(const TilesetPicture& picture, const TileArtwork& artwork, const std::string& fileName,
-                         std::string& error) {
+                         std::string& error, PngCompression compression) {
     int width = 0, height = 0;
     const std::vector<uint8_t> pixels = ComposeTilesetPicture(picture, artwork, width, height);
-    PngFile png = CreatePng(fileName.c_str(), width, height, error);
+    PngFile png = CreatePng(fileName.c_str(), width, height, error, PngPixels::Rgb, compression);
     return png && png.WriteRows(pixels.data(), height, size_t(width) * 3, error) && png.Commit(error);
 }

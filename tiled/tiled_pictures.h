@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "pictures/png_file.h"
 #include "pictures/png_read.h"
 #include "tiled/tiled_mapping.h"
 
@@ -41,4 +42,4 @@ std::vector<uint8_t> ComposeTilesetPicture(const TilesetPicture& picture, const 
 // Composes and writes the picture through the safe writer: an existing file
 // of that name keeps its content until the new one is complete.
 bool WriteTilesetPicture(const TilesetPicture& picture, const TileArtwork& artwork, const std::string& fileName,
-                         std::string& error);
+                         std::string& error, PngCompression compression = PngCompression::Fast);

@@ -12,16 +12,24 @@ std::string RealPath(const char* path) {
     return realpath(path, resolved) != nullptr ? std::string(resolved) : std::string();
 }
 
-}  // namespace
-
-std::string DefaultAssetDir() {
+// `inBuild` for the program in its build folder, else `installed` (relative
+// to the program's folder) as it resolves.
+std::string BesideProgram(const char* inBuild, const char* installed) {
     const std::string program = RealPath("/proc/self/exe");
     const size_t slash = program.rfind('/');
-    if (slash == std::string::npos) return MAPTOOL_BUILD_ASSET_DIR;
+    if (slash == std::string::npos) return inBuild;
     const std::string folder = program.substr(0, slash);
-    if (folder == RealPath(MAPTOOL_BUILD_DIR)) return MAPTOOL_BUILD_ASSET_DIR;
+    if (folder == RealPath(MAPTOOL_BUILD_DIR)) return inBuild;
     // Shown in messages, so without the "bin/.." detour when it exists.
-    const std::string installed = folder + "/" + MAPTOOL_INSTALLED_ASSET_DIR;
-    const std::string resolved = RealPath(installed.c_str());
-    return resolved.empty() ? installed : resolved;
+    const std::string path = folder + "/" + installed;
+    const std::string resolved = RealPath(path.c_str());
+    return resolved.empty() ? path : resolved;
+}
+
+}  // namespace
+
+std::string DefaultAssetDir() { return BesideProgram(MAPTOOL_BUILD_ASSET_DIR, MAPTOOL_INSTALLED_ASSET_DIR); }
+
+std::string DrawingLibraryPath() {
+    return BesideProgram(MAPTOOL_BUILD_DRAWING_LIBRARY, MAPTOOL_INSTALLED_DRAWING_LIBRARY);
 }

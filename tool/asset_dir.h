@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Where maptool finds the editor's artwork when --assets names no folder.
+// Where maptool finds what is installed with it when no option names it:
+// the editor's artwork and the drawing library.
 #pragma once
 
 #include <string>
@@ -8,3 +9,5 @@
 // it so that a moved installation still works; the build's own artwork when
 // the program runs from its build folder.
 std::string DefaultAssetDir();
+// The drawing library, found the same way.
+std::string DrawingLibraryPath();

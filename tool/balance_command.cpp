@@ -8,6 +8,7 @@
 #include "pictures/overview_picture.h"
 #include "tool/asset_dir.h"
 #include "tool/commands.h"
+#include "tool/compression_option.h"
 #include "tool/overview_marks.h"
 
 namespace {
@@ -124,10 +125,11 @@ bool ParseRadii(const std::string& text, std::vector<int>& radii) {
 
 // Each site's territory in its owner's colour, and the sites on top.
 bool WriteBalancePicture(const SizedMap& map, const Fairness& fairness, const std::string& assetDir,
-                         const std::string& pictureName, std::string& error) {
+                         const std::string& pictureName, PngCompression compression, std::string& error) {
     int colours[playerColourCount][3];
     if (!ReadOverviewColours(assetDir.c_str(), colours, error)) return false;
-    if (WriteOverviewPicture(map, MarksOfFairness(map, fairness), colours, pictureName.c_str(), error)) return true;
+    if (WriteOverviewPicture(map, MarksOfFairness(map, fairness), colours, pictureName.c_str(), error, compression))
+        return true;
     error = pictureName + ": " + error;
     return false;
 }
@@ -150,6 +152,10 @@ int RunBalance(const Arguments& args) {
     const bool picture = HasOption(args, "--picture");
     const std::string pictureName = OptionValue(args, "--picture");
     if (!picture && HasOption(args, "--assets")) return UsageError("--assets is for the picture: add --picture");
+    if (!picture && HasOption(args, compressionOption.name))
+        return UsageError("--compression is for the picture: add --picture");
+    PngCompression compression = PngCompression::Fast;
+    if (!ReadCompression(args, compression, error)) return UsageError(error);
 
     SizedMap map;
     if (!ReadMapOrReport(mapName, map)) return exitBadMap;
@@ -163,7 +169,8 @@ int RunBalance(const Arguments& args) {
     const Fairness fairness = MeasureFairness(map, int(radius), radii);
     // The picture first: a report is printed only when everything asked for was made.
     if (picture &&
-        !WriteBalancePicture(map, fairness, OptionValue(args, "--assets", DefaultAssetDir()), pictureName, error)) {
+        !WriteBalancePicture(map, fairness, OptionValue(args, "--assets", DefaultAssetDir()), pictureName, compression,
+                             error)) {
         ReportError(error);
         return exitNoOutput;
     }
@@ -176,7 +183,7 @@ int RunBalance(const Arguments& args) {
 }  // namespace
 
 extern const Command balanceCommand = {
-    "balance", "FILE [--radius R] [--radii LIST] [--json] [--picture OUT.png [--assets DIR]]",
+    "balance", "FILE [--radius R] [--radii LIST] [--json] [--picture OUT.png [--assets DIR]] [--compression fast|small]",
     "how fair the landing sites are, measured where players live: for each,\n"
     "the land within R steps over land (local land), the land nearer to it\n"
     "than to any other site over land (territory), the steps to the nearest\n"
@@ -192,7 +199,12 @@ extern const Command balanceCommand = {
     "  --picture  a PNG overview: heights with hills darker than flat land,\n"
     "             territories in their owners' colours, and the sites\n"
     "  --assets   the artwork folder with the player colours (default:\n"
-    "             maptool's own)",
-    {{"--radius", true}, {"--radii", true}, {"--json", false}, {"--picture", true}, {"--assets", true}},
+    "             maptool's own)\n"
+    "  --compression\n"
+    "             fast (the default) or small: pictures a fifth to a half\n"
+    "             smaller, for sharing, written many times slower",
+    {{"--radius", true}, {"--radii", true}, {"--json", false}, {"--picture", true}, {"--assets", true},
+     compressionOption},
     {{FileRole::Input, FileKind::Map, nullptr, 0}, {FileRole::Output, FileKind::Picture, "--picture"}},
+
     RunBalance};

@@ -8,6 +8,7 @@
 #include "pictures/overview_picture.h"
 #include "tool/asset_dir.h"
 #include "tool/commands.h"
+#include "tool/compression_option.h"
 #include "tool/overview_marks.h"
 
 namespace {
@@ -26,6 +27,9 @@ int RunDiff(const Arguments& args) {
     const bool picture = HasOption(args, "--picture");
     const std::string pictureName = OptionValue(args, "--picture");
     if (HasOption(args, "--assets") && !picture) return UsageError("--assets is for the colours of --picture");
+    if (HasOption(args, compressionOption.name) && !picture) return UsageError("--compression is for --picture");
+    PngCompression compression = PngCompression::Fast;
+    if (!ReadCompression(args, compression, error)) return UsageError(error);
     long limit = defaultLimit;
     if (HasOption(args, "--limit") && !ParseWholeNumber(OptionValue(args, "--limit"), 0, maxCellCount, limit))
         return UsageError("--limit needs a whole number from 0 to " + std::to_string(maxCellCount) + ": " +
@@ -52,7 +56,8 @@ int RunDiff(const Arguments& args) {
     }
     // A list that never reached its reader must not read as "the maps differ".
     if (!FlushOutput()) return exitNoOutput;
-    if (picture && !WriteOverviewPicture(after, MarksOfDiff(diff, after), colours, pictureName.c_str(), error)) {
+    if (picture &&
+        !WriteOverviewPicture(after, MarksOfDiff(diff, after), colours, pictureName.c_str(), error, compression)) {
         ReportError(pictureName + ": " + error);
         return exitNoOutput;
     }
@@ -62,7 +67,7 @@ int RunDiff(const Arguments& args) {
 }  // namespace
 
 extern const Command diffCommand = {
-    "diff", "A.map B.map [--limit N] [--picture OUT.png [--assets DIR]]",
+    "diff", "A.map B.map [--limit N] [--picture OUT.png [--assets DIR]] [--compression fast|small]",
     "what changed from map A to map B: a different size or number of\n"
     "players on one line; when the sizes match, a line per changed\n"
     "cell, \"x,y (cell i): height a -> b, owner c -> d, landing e -> f\"\n"
@@ -75,9 +80,13 @@ extern const Command diffCommand = {
     "  --picture  writes an overview of map B, a block per cell shaded by\n"
     "             height and tinted by owner, its landing sites marked and\n"
     "             the changed cells outlined\n"
-    "  --assets   the folder of the player colours (default: maptool's own)",
-    {{"--limit", true}, {"--picture", true}, {"--assets", true}},
+    "  --assets   the folder of the player colours (default: maptool's own)\n"
+    "  --compression\n"
+    "             fast (the default) or small: pictures a fifth to a half\n"
+    "             smaller, for sharing, written many times slower",
+    {{"--limit", true}, {"--picture", true}, {"--assets", true}, compressionOption},
     {{FileRole::Input, FileKind::Map, nullptr, 0},
      {FileRole::Input, FileKind::Map, nullptr, 1},
      {FileRole::Output, FileKind::Picture, "--picture"}},
+
     RunDiff};

@@ -4,16 +4,16 @@
 #include <vector>
 
 #include "analysis/heightmap.h"
-#include "pictures/png_file.h"
 #include "pictures/png_read.h"
 
-bool WriteHeightmap(const SizedMap& map, const char* fileName, long& clamped, std::string& error) {
+bool WriteHeightmap(const SizedMap& map, const char* fileName, long& clamped, std::string& error,
+                    PngCompression compression) {
     if (!HoldsAllCells(map)) {
         error = "The map's size cannot be drawn";
         return false;
     }
     const std::vector<uint8_t> greys = GreysOfHeights(map, clamped);
-    PngFile png = CreatePng(fileName, map.grid.width, map.grid.height / 2, error, PngPixels::Grey);
+    PngFile png = CreatePng(fileName, map.grid.width, map.grid.height / 2, error, PngPixels::Grey, compression);
     return png && png.WriteRows(greys.data(), map.grid.height / 2, map.grid.width, error) && png.Commit(error);
 }
 

@@ -6,12 +6,14 @@
 #include <string>
 
 #include "map/map_model.h"
+#include "pictures/png_file.h"
 
 // Writes the map's heights as an 8-bit greyscale PNG of width x height / 2
 // pixels through the safe writer. `clamped` counts the cells whose height
 // lay outside the nine levels. False with a reason; an existing file of that
 // name is then untouched.
-bool WriteHeightmap(const SizedMap& map, const char* fileName, long& clamped, std::string& error);
+bool WriteHeightmap(const SizedMap& map, const char* fileName, long& clamped, std::string& error,
+                    PngCompression compression = PngCompression::Fast);
 
 // Makes a map of width x 2 * height cells from a W x H picture (any PNG
 // ReadGreyPng reads) by MapOfGreys; `relevelled` counts the cells the

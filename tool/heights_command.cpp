@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "tool/commands.h"
+#include "tool/compression_option.h"
 #include "tool/heightmap_file.h"
 
 namespace {
@@ -13,10 +14,13 @@ int RunExport(const Arguments& args) {
     const std::string& mapName = args.words[0];
     const std::string& pictureName = args.words[1];
     std::string error;
+    PngCompression compression = PngCompression::Fast;
+    if (!ReadCompression(args, compression, error)) return UsageError(error);
+
     SizedMap map;
     if (!ReadMapOrReport(mapName, map)) return exitBadMap;
     long clamped = 0;
-    if (!WriteHeightmap(map, pictureName.c_str(), clamped, error)) {
+    if (!WriteHeightmap(map, pictureName.c_str(), clamped, error, compression)) {
         ReportError(pictureName + ": " + error);
         return exitNoOutput;
     }
@@ -63,12 +67,16 @@ int RunImport(const Arguments& args) {
 }  // namespace
 
 extern const Command heightsExportCommand = {
-    "heights export", "FILE OUT.png",
+    "heights export", "FILE OUT.png [--compression fast|small]",
     "export: the map's heights as an 8-bit greyscale PNG, one pixel\n"
     "per cell (W x H/2 pixels), -3 black to 5 white; heights outside\n"
-    "-3..5 are clamped, with a warning",
-    {},
+    "-3..5 are clamped, with a warning\n"
+    "  --compression\n"
+    "             fast (the default) or small: pictures a fifth to a half\n"
+    "             smaller, for sharing, written many times slower",
+    {compressionOption},
     {{FileRole::Input, FileKind::Map, nullptr, 0}, {FileRole::Output, FileKind::Picture, nullptr, 1}},
+
     RunExport};
 
 extern const Command heightsImportCommand = {

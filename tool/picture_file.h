@@ -4,11 +4,19 @@
 
 #include <string>
 
-#include "drawing/map_drawing.h"
 #include "map/map_model.h"
+#include "pictures/png_file.h"
+#include "tool/drawing_library.h"
 
-// Draws the map view (or, with `minimap`, the minimap) into `fileName`,
-// which an existing file of that name keeps being until the picture is
-// complete. Needs the headless drawing started; false with a reason.
-bool WritePicture(const SizedMap& map, const MapArtwork& art, const char* fileName, bool grid, bool minimap,
-                  std::string& error);
+// What the picture shows and how it is written.
+struct PictureChoice {
+    bool grid;
+    bool minimap;  // the minimap instead of the map view
+    PngCompression compression;
+};
+
+// Draws the picture with the started `drawing` of `library` into
+// `fileName`, which an existing file of that name keeps being until the
+// picture is complete; false with a reason.
+bool WritePicture(const DrawingLibrary& library, HeadlessDrawing* drawing, const SizedMap& map, const char* fileName,
+                  const PictureChoice& choice, std::string& error);

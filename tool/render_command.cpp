@@ -2,7 +2,8 @@
 // maptool render: a map drawn as the editor draws it, into a PNG picture.
 #include "tool/asset_dir.h"
 #include "tool/commands.h"
-#include "tool/headless_drawing.h"
+#include "tool/compression_option.h"
+#include "tool/drawing_library.h"
 #include "tool/picture_file.h"
 
 namespace {
@@ -11,21 +12,22 @@ int RunRender(const Arguments& args) {
     if (args.words.size() != 2) return UsageError("render needs a map file and a picture file");
     const std::string& mapName = args.words[0];
     const std::string& pictureName = args.words[1];
-    const bool grid = HasOption(args, "--grid");
-    const bool minimap = HasOption(args, "--minimap");
+    PictureChoice choice{HasOption(args, "--grid"), HasOption(args, "--minimap"), PngCompression::Fast};
     std::string error;
-    if (grid && minimap) return UsageError("the minimap has no grid: use --grid or --minimap");
+    if (choice.grid && choice.minimap) return UsageError("the minimap has no grid: use --grid or --minimap");
+    if (!ReadCompression(args, choice.compression, error)) return UsageError(error);
 
     SizedMap map;
     if (!ReadMapOrReport(mapName, map)) return exitBadMap;
     const std::string assetDir = OptionValue(args, "--assets", DefaultAssetDir());
-    HeadlessDrawing drawing;
-    if (!StartHeadlessDrawing(assetDir.c_str(), drawing, error)) {
+    const DrawingLibrary* library = LoadDrawingLibrary(error);
+    HeadlessDrawing* drawing = library != nullptr ? library->start(assetDir.c_str(), error) : nullptr;
+    if (drawing == nullptr) {
         ReportError(error);
         return exitNoOutput;
     }
-    const bool drawn = WritePicture(map, ArtworkOf(drawing), pictureName.c_str(), grid, minimap, error);
-    StopHeadlessDrawing(drawing);
+    const bool drawn = WritePicture(*library, drawing, map, pictureName.c_str(), choice, error);
+    library->stop(drawing);
     if (!drawn) {
         ReportError(pictureName + ": " + error);
         return exitNoOutput;
@@ -36,12 +38,16 @@ int RunRender(const Arguments& args) {
 }  // namespace
 
 extern const Command renderCommand = {
-    "render", "FILE OUT.png [--grid] [--minimap] [--assets DIR]",
+    "render", "FILE OUT.png [--grid] [--minimap] [--assets DIR] [--compression fast|small]",
     "the whole map as the editor draws it, every column and row, into a PNG\n"
     "picture\n"
     "  --grid     draws the grid as well\n"
     "  --minimap  draws the editor's minimap of the map instead\n"
-    "  --assets   the editor's artwork folder (default: maptool's own)",
-    {{"--grid", false}, {"--minimap", false}, {"--assets", true}},
+    "  --assets   the editor's artwork folder (default: maptool's own)\n"
+    "  --compression\n"
+    "             fast (the default) or small: pictures a fifth to a half\n"
+    "             smaller, for sharing, written many times slower",
+    {{"--grid", false}, {"--minimap", false}, {"--assets", true}, compressionOption},
     {{FileRole::Input, FileKind::Map, nullptr, 0}, {FileRole::Output, FileKind::Picture, nullptr, 1}},
+
     RunRender};

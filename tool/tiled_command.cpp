@@ -20,6 +20,7 @@
 #include "tiled/tiled_pictures.h"
 #include "tool/asset_dir.h"
 #include "tool/commands.h"
+#include "tool/compression_option.h"
 
 namespace {
 
@@ -115,6 +116,8 @@ int RunExport(const Arguments& args) {
     const std::string& mapName = args.words[0];
     const std::string& outName = args.words[1];
     const bool xml = EndsWith(outName, ".tmx");
+    PngCompression compression = PngCompression::Fast;
+    if (!ReadCompression(args, compression, error)) return UsageError(error);
 
     SizedMap map;
     if (!ReadMapOrReport(mapName, map)) return exitBadMap;
@@ -137,7 +140,7 @@ int RunExport(const Arguments& args) {
     }
     // The pictures first: the map never names a picture that is not there.
     for (const TilesetPicture& picture : exported.pictures) {
-        if (!WriteTilesetPicture(picture, artwork, picture.fileName, error)) {
+        if (!WriteTilesetPicture(picture, artwork, picture.fileName, error, compression)) {
             ReportError(picture.fileName + ": " + error);
             return exitNoOutput;
         }
@@ -308,13 +311,17 @@ int RunImport(const Arguments& args) {
 }  // namespace
 
 extern const Command tiledExportCommand = {
-    "tiled export", "FILE OUT.tmx|OUT.tmj [--assets DIR]",
+    "tiled export", "FILE OUT.tmx|OUT.tmj [--assets DIR] [--compression fast|small]",
     "export: the map as a Tiled staggered map (TMX or TMJ, by the name),\n"
     "with its tileset pictures beside it (OUT-terrain.png, -owners,\n"
     "-sites, -decoration); Tiled draws it as render does\n"
-    "  --assets   the editor's artwork folder (default: maptool's own)",
-    {{"--assets", true}},
+    "  --assets   the editor's artwork folder (default: maptool's own)\n"
+    "  --compression\n"
+    "             fast (the default) or small: pictures a fifth to a half\n"
+    "             smaller, for sharing, written many times slower",
+    {{"--assets", true}, compressionOption},
     {{FileRole::Input, FileKind::Map, nullptr, 0}, {FileRole::Output, FileKind::TiledMap, nullptr, 1}},
+
     RunExport};
 
 extern const Command tiledImportCommand = {

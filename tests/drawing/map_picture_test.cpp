@@ -33,9 +33,12 @@ std::ostream& operator<<(std::ostream& out, const Rgb& c) {
     return out << "(" << int(c.r) << "," << int(c.g) << "," << int(c.b) << ")";
 }
 
+// Locked: the tiles' pixels are run-length encoded once they have been drawn.
 Rgb SurfacePixel(SDL_Surface* s, int x, int y) {
     Rgb c;
+    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
     SDL_GetRGB(ReadPixel(s, x, y), s->format, &c.r, &c.g, &c.b);
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     return c;
 }
 
@@ -163,11 +166,15 @@ TEST_F(MapPicture, NarrowAndLowMapsRepeatTheirColumnsLikeTheEditor) {
     ExpectEditorViewMatches(BusyMap(2, 2, 3), -24, 0, false);
 }
 
-// 10000 columns make bands of three grid rows, so bands also start on odd rows.
+// Bands hold a fixed number of pixels: 10000 columns make bands of 13 pixel
+// rows, which start within grid rows and on odd ones; 2000 columns bands of
+// 4 grid rows (65 pixel rows cut to whole grid rows).
 TEST_F(MapPicture, ThinBandsOfAWideMapJoinUp) {
-    const SizedMap map = BusyMap(10000, 6, 4);
-    ExpectEditorViewMatches(map, 0, 0, true);
-    ExpectEditorViewMatches(map, 9975, 0, false);
+    for (int width : {10000, 2000}) {
+        const SizedMap map = BusyMap(width, 10, 4);
+        ExpectEditorViewMatches(map, 0, 0, true);
+        ExpectEditorViewMatches(map, width - 25, 0, false);
+    }
 }
 
 // Columns past 32767 have no grid position in the editor; the picture still

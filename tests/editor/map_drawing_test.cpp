@@ -103,8 +103,10 @@ TEST_F(MapDrawingTest, MarkersTakeTheOwnersColour) {
         x += 2;
     }
     // The tiles themselves are never repainted.
-    EXPECT_EQ(ReadPixel(terrainTiles[territoryTile], territoryProbeX, territoryProbeY),
-              SDL_MapRGB(terrainTiles[territoryTile]->format, 255, 200, 120));
+    SDL_Surface* tile = terrainTiles[territoryTile];
+    if (SDL_MUSTLOCK(tile)) SDL_LockSurface(tile);
+    EXPECT_EQ(ReadPixel(tile, territoryProbeX, territoryProbeY), SDL_MapRGB(tile->format, 255, 200, 120));
+    if (SDL_MUSTLOCK(tile)) SDL_UnlockSurface(tile);
 }
 
 TEST_F(MapDrawingTest, GridOnlyWhenShownAndTheCursorLiesOverItsOwnCell) {

@@ -74,10 +74,14 @@ TEST(PixelAccessTest, UnsupportedPixelSizesReadZeroAndWriteNothing) {
     SDL_FreeSurface(s);
 }
 
+// Locked as every reader must: a keyed surface's pixels are run-length
+// encoded from its first blit on.
 std::vector<Uint32> AllPixels(SDL_Surface* s) {
     std::vector<Uint32> out;
+    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
     for (int y = 0; y < s->h; ++y)
         for (int x = 0; x < s->w; ++x) out.push_back(ReadPixel(s, x, y));
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     return out;
 }
 
@@ -90,22 +94,30 @@ TEST_F(PixelsTest, ReplaceColourRepaintsOnlyTheExactMarker) {
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x) WritePixel(src, x, y, grid[y][x]);
     const std::vector<Uint32> before = AllPixels(src);
-
-    SDL_Surface* copy = ReplaceColour(src, blue);
-    ASSERT_NE(copy, nullptr);
-    ASSERT_NE(copy, src);
+    std::vector<Uint32> expected;
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 3; ++x)
-            EXPECT_EQ(ReadPixel(copy, x, y), grid[y][x] == marker ? blue : grid[y][x]) << x << "," << y;
-    EXPECT_EQ(AllPixels(src), before);
-    // The key travels with the copy, so a recoloured tile is still drawn with magenta transparent.
-    EXPECT_TRUE(copy->flags & SDL_SRCCOLORKEY);
-    EXPECT_EQ(copy->format->colorkey, magenta);
-    SDL_FreeSurface(copy);
+        for (int x = 0; x < 3; ++x) expected.push_back(grid[y][x] == marker ? blue : grid[y][x]);
+
+    // The same copy from the tile as loaded and once a blit has encoded its runs.
+    for (bool encoded : {false, true}) {
+        SCOPED_TRACE(encoded ? "encoded" : "as loaded");
+        if (encoded) BlitAt(src, 0, 0);
+        ASSERT_EQ(SDL_MUSTLOCK(src), encoded);
+        SDL_Surface* copy = ReplaceColour(src, blue);
+        ASSERT_NE(copy, nullptr);
+        ASSERT_NE(copy, src);
+        EXPECT_EQ(AllPixels(copy), expected);
+        EXPECT_EQ(AllPixels(src), before);
+        // The key travels with the copy, run-length encoded too, so a
+        // recoloured tile is still drawn with magenta transparent.
+        EXPECT_EQ(copy->flags & (SDL_SRCCOLORKEY | SDL_RLEACCELOK), Uint32(SDL_SRCCOLORKEY | SDL_RLEACCELOK));
+        EXPECT_EQ(copy->format->colorkey, magenta);
+        SDL_FreeSurface(copy);
+    }
 
     // Without marker pixels the copy is simply the converted image.
     SDL_FillRect(src, nullptr, nearMarker);
-    copy = ReplaceColour(src, blue);
+    SDL_Surface* copy = ReplaceColour(src, blue);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(AllPixels(copy), AllPixels(src));
     SDL_FreeSurface(copy);

@@ -189,12 +189,24 @@ TEST_F(SurfaceTest, MagentaIsOpaqueUntilKeyed) {
     EXPECT_EQ(ReadPixel(screen, 6, 5), red);
 
     SetMagentaKey(src);
-    EXPECT_EQ(src->flags & (SDL_SRCCOLORKEY | SDL_RLEACCELOK | SDL_RLEACCEL), Uint32(SDL_SRCCOLORKEY));
+    EXPECT_EQ(src->flags & (SDL_SRCCOLORKEY | SDL_RLEACCELOK), Uint32(SDL_SRCCOLORKEY | SDL_RLEACCELOK));
     EXPECT_EQ(src->format->colorkey, magenta);
     SDL_FillRect(screen, nullptr, green);
     BlitAt(src, 5, 5);
     EXPECT_EQ(ReadPixel(screen, 5, 5), green);
     EXPECT_EQ(ReadPixel(screen, 6, 5), red);
+
+    // Run-length encoded by that blit: its pixels are there only while locked,
+    // and they are the ones written, the key's too.
+    ASSERT_TRUE(SDL_MUSTLOCK(src));
+    ASSERT_EQ(SDL_LockSurface(src), 0);
+    EXPECT_EQ(ReadPixel(src, 0, 0), magenta);
+    EXPECT_EQ(ReadPixel(src, 1, 0), red);
+    WritePixel(src, 0, 0, red);
+    SDL_UnlockSurface(src);
+    SDL_FillRect(screen, nullptr, green);
+    BlitAt(src, 5, 5);
+    EXPECT_EQ(ReadPixel(screen, 5, 5), red) << "a pixel written under the lock is encoded anew";
     SDL_FreeSurface(src);
 }
 

@@ -54,6 +54,7 @@ def check_files(deb, root):
     paths = [line.split()[-1] for line in listing]
     check(all(p.startswith("./usr/") for p in paths), f"files outside /usr: {[p for p in paths if not p.startswith('./usr/')]}")
     for needed in ["./usr/bin/mapeditor", "./usr/bin/maptool", "./usr/libexec/mapeditor/mapeditor",
+                   "./usr/libexec/mapeditor/maptool-drawing.so",
                    "./usr/share/mapeditor/artwork/intro.png", "./usr/share/man/man1/mapeditor.1.gz",
                    "./usr/share/man/man1/maptool.1.gz", "./usr/share/applications/org.example.mapeditor.desktop",
                    "./usr/share/metainfo/org.example.mapeditor.metainfo.xml",

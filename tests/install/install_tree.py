@@ -62,7 +62,7 @@ def check_file_list(prefix):
     for needed in ["intro.png", "GUI.png", "posrect.png", "PColors.txt", "terrain/13.png", "font/font.ini"]:
         check(os.path.join(ARTWORK, needed) in artwork, f"the build's artwork has no {needed}")
     expected = artwork | {
-        "bin/mapeditor", "bin/maptool", "libexec/mapeditor/mapeditor",
+        "bin/mapeditor", "bin/maptool", "libexec/mapeditor/mapeditor", "libexec/mapeditor/maptool-drawing.so",
         f"share/applications/{APP_ID}.desktop", f"share/metainfo/{APP_ID}.metainfo.xml",
         "share/man/man1/mapeditor.1.gz", "share/man/man1/maptool.1.gz",
         "share/doc/mapeditor/copyright", "share/doc/mapeditor/changelog.gz",

@@ -21,18 +21,20 @@ import time
 import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from png_rows import png_rows  # noqa: E402
 from steps import Failure, check, run_tests  # noqa: E402
 
 TOOL = ""
 ASSETS = ""
 WORK = ""
-PEAK_LIMIT_KB = 256 * 1024
+# A render holds a band of at most 4 Mi pixels whatever the map's shape.
+PEAK_LIMIT_KB = 48 * 1024
 
 
 class Run:
-    def __init__(self, code, out, err, seconds, peak_kb):
+    def __init__(self, code, out, err, seconds):
         self.code, self.out, self.err = code, out, err
-        self.seconds, self.peak_kb = seconds, peak_kb
+        self.seconds = seconds
 
     def __str__(self):
         return f"exit {self.code}, stdout {self.out!r}, stderr {self.err!r}"
@@ -72,7 +74,7 @@ def run(*args, file_size_limit=None, piped=None):
         child.returncode = os.waitstatus_to_exitcode(status)
         out.seek(0)
         err.seek(0)
-        return Run(child.returncode, out.read().decode(), err.read().decode(), seconds, usage.ru_maxrss)
+        return Run(child.returncode, out.read().decode(), err.read().decode(), seconds)
 
 
 def path(name):
@@ -203,7 +205,8 @@ def test_command_line():
     for args, usage, absent in [
         (["info", "--help"], "Usage: maptool info FILE\n", "maptool render"),
         (["render", "x.map", "-h"], "Usage: maptool render FILE OUT.png", "maptool info"),
-        (["heights", "--help"], "Usage: maptool heights export FILE OUT.png | import IN.png", "maptool diff"),
+        (["heights", "--help"], "Usage: maptool heights export FILE OUT.png [--compression fast|small] | import",
+         "maptool diff"),
         (["heights", "import", "--help"], "Usage: maptool heights import IN.png OUT.map [--players N", "export:"),
     ]:
         own = run(*args)
@@ -224,6 +227,10 @@ def test_command_line():
         ["heights"],
         ["heights", "draw", "a.map"],
         ["heights", "export", "a.map", "b.png", "--players", "2"],
+        ["render", "x.map", "x.png", "--compression", "best"],
+        ["render", "x.map", "x.png", "--compression=FAST"],
+        ["balance", "x.map", "--compression", "small"],
+        ["diff", "x.map", "y.map", "--compression", "small"],
     ]
     for args in wrong:
         result = run(*args)
@@ -684,6 +691,66 @@ def test_full_disk():
                               "No space left on device\n", f"maptool {args[0]} onto a full disk: {child}")
 
 
+def test_sdl_only_where_drawn():
+    # Only render loads the drawing library, and SDL with it: the libraries
+    # the dynamic loader reports for each command.
+    small = write_map("small.map", 4, 4, 2, SMALL_CELLS)
+    loaded = {}
+    for name, args in [("info", ["info", small]), ("--help", ["--help"]),
+                       ("balance", ["balance", small, "--picture", "b.png", "--assets", ASSETS]),
+                       ("render", ["render", small, "r.png", "--assets", ASSETS])]:
+        child = subprocess.run([TOOL, *args], cwd=WORK, capture_output=True, text=True,
+                               env=dict(os.environ, LD_DEBUG="files"))
+        check(child.returncode == 0, f"{name}: {child.returncode} {child.stderr[-300:]}")
+        loaded[name] = "libSDL-1.2" in child.stderr, "maptool-drawing.so" in child.stderr
+    check(loaded == {"info": (False, False), "--help": (False, False), "balance": (False, False),
+                     "render": (True, True)}, f"SDL and the drawing library loaded: {loaded}")
+
+    # A maptool without its drawing library still does everything but draw.
+    os.mkdir(path("bin"))
+    alone = shutil.copy(TOOL, path("bin/maptool"))
+    result = subprocess.run([alone, "render", small, "r2.png", "--assets", ASSETS], cwd=WORK, capture_output=True,
+                            text=True)
+    check(result.returncode == 3 and result.stderr.startswith("maptool: Cannot load the drawing library: ") and
+          result.stderr.count("\n") == 1 and not os.path.exists(path("r2.png")),
+          f"render without the drawing library: {result}")
+    result = subprocess.run([alone, "info", small], cwd=WORK, capture_output=True, text=True)
+    check(result.returncode == 0 and result.stdout.startswith("File: "), f"info without the drawing library: {result}")
+
+
+def test_compression():
+    # Every command that writes pictures takes --compression: fast (the
+    # default) and small decode to the same pixels, and pngcheck finds both
+    # sound; small makes the smaller map view.
+    varied = write_map("varied.map", 32, 16, 3, random_cells(256, 3))
+    other = write_map("other.map", 32, 16, 3, random_cells(256, 4))
+    cases = [
+        # (arguments with {} for the output's stem, pictures written, status)
+        (["render", varied, "{}.png", "--assets", ASSETS], ["{}.png"], 0),
+        (["render", varied, "{}.png", "--minimap"], ["{}.png"], 0),
+        (["balance", varied, "--picture", "{}.png", "--assets", ASSETS], ["{}.png"], 0),
+        (["diff", varied, other, "--picture", "{}.png"], ["{}.png"], 1),
+        (["heights", "export", varied, "{}.png"], ["{}.png"], 0),
+        (["tiled", "export", varied, "{}.tmx", "--assets", ASSETS],
+         ["{}-terrain.png", "{}-owners.png", "{}-sites.png"], 0),
+    ]
+    for args, pictures, code in cases:
+        files = {}
+        for mode in ("default", "fast", "small"):
+            option = [] if mode == "default" else ["--compression", mode]
+            result = run(*[a.format(mode) for a in args], *option)
+            check(result.code == code and result.err == "", f"{args[:3]} {option}: {result}")
+            files[mode] = [path(p.format(mode)) for p in pictures]
+        for fast, small, default in zip(files["fast"], files["small"], files["default"]):
+            check(read_bytes(fast) == read_bytes(default), f"{fast}: not the default's bytes")
+            check(png_rows(fast) == png_rows(small), f"{fast} and {small} differ in their pixels")
+            checked = subprocess.run(["pngcheck", fast, small], capture_output=True, text=True)
+            check(checked.returncode == 0, f"pngcheck: {checked.stdout}")
+        if "--assets" in args and args[0] == "render":
+            check(os.path.getsize(files["small"][0]) < os.path.getsize(files["fast"][0]), "small is no smaller")
+
+
+
 def test_largest_maps():
     # The most cells the format allows, in its widest, squarest and tallest shapes.
     shapes = [(256, 510, False), (256, 510, True), (65534, 2, False), (2, 65534, False)]
@@ -693,13 +760,17 @@ def test_largest_maps():
         if name not in made:
             made[name] = write_map(name, width, height, 32, random_cells(width * height // 2, width))
         args = ["render", made[name], "big.png", "--assets", ASSETS] + (["--grid"] if grid else [])
-        result = run(*args)
-        check(result.code == 0, f"render {width} x {height}: {result}")
+        # The peak as time(1) sees it: a child started from here would count
+        # the pages of this script too.
+        start = time.monotonic()
+        result = subprocess.run(["/usr/bin/time", "-f", "peak %M", TOOL, *args], cwd=WORK, capture_output=True,
+                                text=True)
+        seconds = time.monotonic() - start
+        check(result.returncode == 0, f"render {width} x {height}: {result}")
+        peak_kb = int(result.stderr.split()[-1])
         check_picture(path("big.png"), width * 32, height * 16 + 16)
-        print(f"  {width} x {height}{' --grid' if grid else ''}: {result.seconds:.1f} s, "
-              f"peak {result.peak_kb // 1024} MB")
-        check(result.peak_kb < PEAK_LIMIT_KB,
-              f"render {width} x {height} peaked at {result.peak_kb} KB, over {PEAK_LIMIT_KB} KB")
+        print(f"  {width} x {height}{' --grid' if grid else ''}: {seconds:.1f} s, peak {peak_kb // 1024} MB")
+        check(peak_kb < PEAK_LIMIT_KB, f"render {width} x {height} peaked at {peak_kb} KB, over {PEAK_LIMIT_KB} KB")
         os.remove(path("big.png"))
 
 
@@ -790,7 +861,9 @@ def main():
         sys.exit("usage: maptool_cli.py MAPTOOL ASSETS")
     TOOL, ASSETS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     run_tests([test_command_line, test_info, test_check, test_balance, test_generate, test_untypeable_names,
-               test_render, test_outputs, test_full_disk, test_largest_maps, test_interrupts_and_lost_output],
+               test_render, test_outputs, test_full_disk, test_sdl_only_where_drawn, test_compression,
+               test_largest_maps, test_interrupts_and_lost_output],
+
               work_folder)
 
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tool/headless_drawing.h"
+#include "headless/headless_drawing.h"
 
 #include <sys/stat.h>
 
