@@ -65,7 +65,7 @@ def check_file_list(prefix):
         "bin/mapeditor", "bin/maptool", "libexec/mapeditor/mapeditor", "libexec/mapeditor/maptool-drawing.so",
         f"share/applications/{APP_ID}.desktop", f"share/metainfo/{APP_ID}.metainfo.xml",
         "share/man/man1/mapeditor.1.gz", "share/man/man1/maptool.1.gz",
-        "share/doc/mapeditor/copyright", "share/doc/mapeditor/changelog.gz",
+        "share/doc/mapeditor/copyright", "share/doc/mapeditor/changelog.gz", "share/lintian/overrides/mapeditor",
     } | {f"share/icons/hicolor/{n}x{n}/apps/mapeditor.png" for n in ICON_SIZES}
     installed = files_under(prefix)
     check(installed == expected, f"missing {sorted(expected - installed)}, unexpected {sorted(installed - expected)}")

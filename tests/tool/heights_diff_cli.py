@@ -45,7 +45,7 @@ def grey_pixels(file_name):
 
 def run_with_input(data, *args):
     done = subprocess.run([cli.TOOL, *args], input=data, capture_output=True, cwd=cli.WORK)
-    return cli.Run(done.returncode, done.stdout.decode(), done.stderr.decode(), 0)
+    return cli.Run(done.returncode, done.stdout.decode(), done.stderr.decode(), 0, 0)
 
 
 def expect_usage_errors(cases):

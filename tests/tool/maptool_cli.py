@@ -32,9 +32,9 @@ PEAK_LIMIT_KB = 48 * 1024
 
 
 class Run:
-    def __init__(self, code, out, err, seconds):
+    def __init__(self, code, out, err, seconds, peak_kb):
         self.code, self.out, self.err = code, out, err
-        self.seconds = seconds
+        self.seconds, self.peak_kb = seconds, peak_kb
 
     def __str__(self):
         return f"exit {self.code}, stdout {self.out!r}, stderr {self.err!r}"
@@ -74,7 +74,7 @@ def run(*args, file_size_limit=None, piped=None):
         child.returncode = os.waitstatus_to_exitcode(status)
         out.seek(0)
         err.seek(0)
-        return Run(child.returncode, out.read().decode(), err.read().decode(), seconds)
+        return Run(child.returncode, out.read().decode(), err.read().decode(), seconds, usage.ru_maxrss)
 
 
 def path(name):
