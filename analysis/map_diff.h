@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// What `maptool diff` finds between two maps, and how it says it.
+// What `mapeditor-tool diff` finds between two maps, and how it says it.
 #pragma once
 
 #include <cstddef>

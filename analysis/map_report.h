@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The numbers `maptool info` prints about a map: its size, its players'
+// The numbers `mapeditor-tool info` prints about a map: its size, its players'
 // shares of land and landing sites, and how its ground is shaped.
 #pragma once
 

@@ -30,5 +30,5 @@ bool RelevelPinned(GridSize grid, std::vector<Cell>& cells, const std::vector<ui
 // "x,y (cell i, height h)" for messages.
 std::string CellName(GridSize grid, size_t cell);
 std::string CellName(GridSize grid, size_t cell, int height);
-// "maptool cannot keep both ...": one line naming both cells.
+// "mapeditor-tool cannot keep both ...": one line naming both cells.
 std::string PinConflictText(GridSize grid, const std::vector<Cell>& cells, const PinConflict& conflict);

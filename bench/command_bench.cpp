@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Whole maptool commands as a user runs them, each in a process of its own:
+// Whole mapeditor-tool commands as a user runs them, each in a process of its own:
 // the CPU time the system accounts to it (the benchmark's time) and, for
 // renders, its peak memory. The start-up of commands that draw nothing
 // against a program linked to libpng alone, and renders of the largest
@@ -106,14 +106,14 @@ std::string MapFile(int width, int height) {
 void BM_StartPngOnly(benchmark::State& state) { RunCommand(state, {PNG_ONLY}); }
 BENCHMARK(BM_StartPngOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(3);
 
-void BM_StartHelp(benchmark::State& state) { RunCommand(state, {MAPTOOL, "--help"}); }
+void BM_StartHelp(benchmark::State& state) { RunCommand(state, {MAPEDITOR_TOOL, "--help"}); }
 BENCHMARK(BM_StartHelp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(3);
 
-void BM_StartInfo(benchmark::State& state) { RunCommand(state, {MAPTOOL, "info", MapFile(4, 2)}); }
+void BM_StartInfo(benchmark::State& state) { RunCommand(state, {MAPEDITOR_TOOL, "info", MapFile(4, 2)}); }
 BENCHMARK(BM_StartInfo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(3);
 
 // args: width, height, small (1) or fast (0). Run under time(1), which
-// reports the peak of maptool alone: a child of this program would count
+// reports the peak of mapeditor-tool alone: a child of this program would count
 // this program's pages too.
 void BM_Render(benchmark::State& state) {
     const int width = int(state.range(0)), height = int(state.range(1));
@@ -122,7 +122,7 @@ void BM_Render(benchmark::State& state) {
     const char* compression = state.range(2) ? "small" : "fast";
     double peakMb = 0;
     for (auto _ : state) {
-        const ChildRun run = RunChild({"/usr/bin/time", "-f", "%M", MAPTOOL, "render", map, picture,
+        const ChildRun run = RunChild({"/usr/bin/time", "-f", "%M", MAPEDITOR_TOOL, "render", map, picture,
                                        "--compression", compression});
         if (!run.done) {
             state.SkipWithError(("failed: " + run.err).c_str());

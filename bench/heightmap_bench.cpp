@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The cost of `maptool heights` on the largest map (256 x 510): the export
+// The cost of `mapeditor-tool heights` on the largest map (256 x 510): the export
 // into a PNG file, and the import of a picture with and without much to
 // re-level, alone and with the map file written as the command does.
 #include <benchmark/benchmark.h>

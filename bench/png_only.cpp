@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The yardstick of maptool's start-up: a program linked to libpng alone,
+// The yardstick of mapeditor-tool's start-up: a program linked to libpng alone,
 // which says libpng's version and ends.
 #include <png.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The cost of maptool's pictures of the largest map: the drawing alone, with
+// The cost of mapeditor-tool's pictures of the largest map: the drawing alone, with
 // the grid, the whole render into a PNG file in both compressions, and the
 // minimap. The drawing library's code is linked in, not loaded.
 #include <benchmark/benchmark.h>
@@ -88,7 +88,7 @@ BENCHMARK(BM_DrawLargestMap)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_DrawLargestMapGrid(benchmark::State& state) { DrawOnly(state, true); }
 BENCHMARK(BM_DrawLargestMapGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// What `maptool render` does after loading: the drawing and the PNG file,
+// What `mapeditor-tool render` does after loading: the drawing and the PNG file,
 // whose size the label gives.
 void RenderToPng(benchmark::State& state, PngCompression compression) {
     const std::string name = "/tmp/render_bench_" + std::to_string(long(getpid())) + ".png";

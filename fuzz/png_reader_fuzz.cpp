@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Feeds arbitrary bytes to the PNG reader of `maptool heights import`.
+// Feeds arbitrary bytes to the PNG reader of `mapeditor-tool heights import`.
 // Besides not crashing or leaking, it must either give a picture whose pixels
 // fill its size or refuse with one line saying why.
 #include <sys/mman.h>

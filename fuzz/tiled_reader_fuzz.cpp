@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Feeds arbitrary bytes to the Tiled map reader of `maptool tiled import`,
+// Feeds arbitrary bytes to the Tiled map reader of `mapeditor-tool tiled import`,
 // as TMX when the first byte is even and as TMJ when it is odd, and reads
 // the cells of whatever map comes out. Besides not crashing or leaking, it
 // must either give a map whose cells fill its size or refuse with one line.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The table maptool finds in the drawing library it loads.
+// The table mapeditor-tool finds in the drawing library it loads.
 #include "tool/drawing_library.h"
 
 #include "drawing/map_picture.h"

@@ -21,7 +21,7 @@ bool SaveMap(const Map& map, const char* fileName, std::string& error);
 bool WriteMapFile(const Map& map, GridSize grid, const char* fileName, std::string& error);
 
 // A landing-site field that was neither 0 nor 1. It still loads as a landing
-// site, as any non-zero value does; maptool check reports it.
+// site, as any non-zero value does; mapeditor-tool check reports it.
 struct OddLandingValue {
     size_t cell;
     long line;      // the line it stands on

@@ -47,7 +47,7 @@ extern uint16_t mapWidth;
 extern uint16_t mapHeight;
 
 // A map's grid size. The editor's current map is CurrentGrid(); code that
-// works on maps of its own (maptool, tests) passes their size explicitly.
+// works on maps of its own (mapeditor-tool, tests) passes their size explicitly.
 struct GridSize {
     uint16_t width;
     uint16_t height;

@@ -138,12 +138,12 @@ bool GidsFromBytes(const std::string& bytes, size_t count, std::vector<uint32_t>
 bool DecodeBase64Gids(const std::string& text, const std::string& compression, size_t count,
                       std::vector<uint32_t>& gids, std::string& error) {
     if (compression == "zstd") {
-        error = "its tiles are compressed with zstd, which maptool cannot read: in Tiled, choose Map > Map "
+        error = "its tiles are compressed with zstd, which mapeditor-tool cannot read: in Tiled, choose Map > Map "
                 "Properties > Tile Layer Format: CSV (or Base64 zlib) and save again";
         return false;
     }
     if (!compression.empty() && compression != "zlib" && compression != "gzip") {
-        error = "its tiles are compressed with " + compression + ", which maptool cannot read";
+        error = "its tiles are compressed with " + compression + ", which mapeditor-tool cannot read";
         return false;
     }
     std::string bytes;
@@ -283,7 +283,7 @@ bool ReadXmlData(const XmlElement& data, size_t count, std::vector<uint32_t>& gi
     if (encoding == "csv") return DecodeCsvGids(data.text, count, gids, error);
     if (encoding == "base64") return DecodeBase64Gids(data.text, TextAttribute(data, "compression"), count, gids, error);
     if (!encoding.empty()) {
-        error = "its tiles are encoded as " + encoding + ", which maptool cannot read";
+        error = "its tiles are encoded as " + encoding + ", which mapeditor-tool cannot read";
         return false;
     }
     gids.clear();
@@ -813,12 +813,12 @@ bool ReadTiledMap(const std::string& text, TiledFormat format, const TilesetFile
     if (format == TiledFormat::Tmx) {
         XmlElement root;
         ok = ParseXml(text, root, error) && ReadXmlMapHeader(root, out, error) &&
-             (!out.infinite || (error = "it is an infinite map; maptool reads fixed-size maps", false)) &&
+             (!out.infinite || (error = "it is an infinite map; mapeditor-tool reads fixed-size maps", false)) &&
              acceptSize(out.width, out.height, error) && ReadXmlMap(root, readTileset, out, error);
     } else {
         JsonValue root;
         ok = ParseJson(text, root, error) && ReadJsonMapHeader(root, out, error) &&
-             (!out.infinite || (error = "it is an infinite map; maptool reads fixed-size maps", false)) &&
+             (!out.infinite || (error = "it is an infinite map; mapeditor-tool reads fixed-size maps", false)) &&
              acceptSize(out.width, out.height, error) && ReadJsonMap(root, readTileset, out, error);
     }
     return ok;

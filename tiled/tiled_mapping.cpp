@@ -317,7 +317,7 @@ bool CheckMapSettings(const TiledMap& tiled, std::string& error) {
                 (tiled.orientation == "staggered" || tiled.orientation == "hexagonal"
                      ? " with stagger axis " + tiled.staggerAxis + " and stagger index " + tiled.staggerIndex
                      : std::string()) +
-                ": maptool reads staggered maps with stagger axis y and stagger index odd, as it exports them";
+                ": mapeditor-tool reads staggered maps with stagger axis y and stagger index odd, as it exports them";
         return false;
     }
     if (tiled.width < 1 || tiled.height < 1 || tiled.height % 2 != 0) {
@@ -336,7 +336,7 @@ bool CheckMapSettings(const TiledMap& tiled, std::string& error) {
     if (version != nullptr) {
         const auto result = std::from_chars(version->value.data(), version->value.data() + version->value.size(), number);
         if (result.ec != std::errc() || number > tiledFormatVersion) {
-            error = "it is of format version " + version->value + "; this maptool reads version " +
+            error = "it is of format version " + version->value + "; this mapeditor-tool reads version " +
                     std::to_string(tiledFormatVersion);
             return false;
         }

@@ -19,7 +19,7 @@ std::string BesideProgram(const char* inBuild, const char* installed) {
     const size_t slash = program.rfind('/');
     if (slash == std::string::npos) return inBuild;
     const std::string folder = program.substr(0, slash);
-    if (folder == RealPath(MAPTOOL_BUILD_DIR)) return inBuild;
+    if (folder == RealPath(MAPEDITOR_TOOL_BUILD_DIR)) return inBuild;
     // Shown in messages, so without the "bin/.." detour when it exists.
     const std::string path = folder + "/" + installed;
     const std::string resolved = RealPath(path.c_str());
@@ -28,8 +28,8 @@ std::string BesideProgram(const char* inBuild, const char* installed) {
 
 }  // namespace
 
-std::string DefaultAssetDir() { return BesideProgram(MAPTOOL_BUILD_ASSET_DIR, MAPTOOL_INSTALLED_ASSET_DIR); }
+std::string DefaultAssetDir() { return BesideProgram(MAPEDITOR_TOOL_BUILD_ASSET_DIR, MAPEDITOR_TOOL_INSTALLED_ASSET_DIR); }
 
 std::string DrawingLibraryPath() {
-    return BesideProgram(MAPTOOL_BUILD_DRAWING_LIBRARY, MAPTOOL_INSTALLED_DRAWING_LIBRARY);
+    return BesideProgram(MAPEDITOR_TOOL_BUILD_DRAWING_LIBRARY, MAPEDITOR_TOOL_INSTALLED_DRAWING_LIBRARY);
 }

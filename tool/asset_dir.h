@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Where maptool finds what is installed with it when no option names it:
+// Where mapeditor-tool finds what is installed with it when no option names it:
 // the editor's artwork and the drawing library.
 #pragma once
 

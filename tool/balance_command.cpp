@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// maptool balance: how fair a map's landing sites are to each other.
+// mapeditor-tool balance: how fair a map's landing sites are to each other.
 #include <algorithm>
 #include <cstdio>
 
@@ -199,7 +199,7 @@ extern const Command balanceCommand = {
     "  --picture  a PNG overview: heights with hills darker than flat land,\n"
     "             territories in their owners' colours, and the sites\n"
     "  --assets   the artwork folder with the player colours (default:\n"
-    "             maptool's own)\n"
+    "             mapeditor-tool's own)\n"
     "  --compression\n"
     "             fast (the default) or small: pictures a fifth to a half\n"
     "             smaller, for sharing, written many times slower",

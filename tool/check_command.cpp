@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// maptool check: one line for each fault of each map, silent when there is none.
+// mapeditor-tool check: one line for each fault of each map, silent when there is none.
 #include <cstdio>
 #include <cstdlib>
 

@@ -11,11 +11,11 @@
 #include <cstring>
 
 int UsageError(const std::string& why) {
-    std::fprintf(stderr, "maptool: %s\nTry 'maptool --help'.\n", why.c_str());
+    std::fprintf(stderr, "mapeditor-tool: %s\nTry 'mapeditor-tool --help'.\n", why.c_str());
     return exitUsage;
 }
 
-void ReportError(const std::string& what) { std::fprintf(stderr, "maptool: %s\n", what.c_str()); }
+void ReportError(const std::string& what) { std::fprintf(stderr, "mapeditor-tool: %s\n", what.c_str()); }
 
 bool ParseArguments(const std::vector<std::string>& given, const std::vector<OptionRule>& known, Arguments& out,
                     std::string& error) {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// What every maptool subcommand shares: exit statuses, error lines and the
+// What every mapeditor-tool subcommand shares: exit statuses, error lines and the
 // reading of its arguments.
 #pragma once
 
@@ -15,9 +15,9 @@ constexpr int exitBadMap = 1;     // a map cannot be loaded, check found faults,
 constexpr int exitUsage = 2;      // the command line is wrong
 constexpr int exitNoOutput = 3;   // a picture, a file or standard output cannot be written
 
-// Prints "maptool: <why>" and a hint at --help on standard error; returns exitUsage.
+// Prints "mapeditor-tool: <why>" and a hint at --help on standard error; returns exitUsage.
 int UsageError(const std::string& why);
-// Prints "maptool: <what>" on standard error.
+// Prints "mapeditor-tool: <what>" on standard error.
 void ReportError(const std::string& what);
 
 struct OptionRule {

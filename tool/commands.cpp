@@ -67,11 +67,11 @@ std::string Indented(const std::string& text, int indent) {
     return out + "\n";
 }
 
-// "Usage: maptool NAME USAGE", a usage too wide for a terminal going on
+// "Usage: mapeditor-tool NAME USAGE", a usage too wide for a terminal going on
 // under its arguments.
 std::string UsageLines(const Entry& entry, bool first) {
     std::string text;
-    std::string line = std::string(first ? "Usage: " : "       ") + "maptool " + entry.name + " ";
+    std::string line = std::string(first ? "Usage: " : "       ") + "mapeditor-tool " + entry.name + " ";
     const std::string hanging(line.size(), ' ');
     std::string usage = entry.usage;
     while (line.size() + usage.size() > 80) {
@@ -139,8 +139,8 @@ std::string HelpText() {
         text += UsageLines(entry, first);
         first = false;
     }
-    text += "       maptool --help\n";
-    text += "       maptool --version\n\n";
+    text += "       mapeditor-tool --help\n";
+    text += "       mapeditor-tool --version\n\n";
     text += summary;
     text += "\n";
     for (const Entry& entry : entries) text += DescriptionLines(entry);
@@ -153,7 +153,7 @@ int RunTool(const std::vector<std::string>& words) {
     if (words.empty()) return UsageError("no command given");
     const std::string& name = words[0];
     if (name == "--version") {
-        std::puts("maptool " MAPEDITOR_VERSION);
+        std::puts("mapeditor-tool " MAPEDITOR_VERSION);
         return exitDone;
     }
     std::vector<const Command*> group = CommandsNamed(name);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// maptool's commands. Each lives in its own *_command.cpp and is listed once
+// mapeditor-tool's commands. Each lives in its own *_command.cpp and is listed once
 // in the table of tool/commands.cpp, which the dispatcher and --help read.
 #pragma once
 
@@ -33,7 +33,7 @@ extern const Command diffCommand;
 extern const Command tiledExportCommand;
 extern const Command tiledImportCommand;
 
-// Runs maptool with the words after its name; returns the exit status.
+// Runs mapeditor-tool with the words after its name; returns the exit status.
 int RunTool(const std::vector<std::string>& words);
 // The whole --help text.
 std::string HelpText();

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// maptool diff: what changed from one map to another, for reviews of maps
+// mapeditor-tool diff: what changed from one map to another, for reviews of maps
 // kept in version control.
 #include <algorithm>
 #include <cstdio>
@@ -80,7 +80,7 @@ extern const Command diffCommand = {
     "  --picture  writes an overview of map B, a block per cell shaded by\n"
     "             height and tinted by owner, its landing sites marked and\n"
     "             the changed cells outlined\n"
-    "  --assets   the folder of the player colours (default: maptool's own)\n"
+    "  --assets   the folder of the player colours (default: mapeditor-tool's own)\n"
     "  --compression\n"
     "             fast (the default) or small: pictures a fifth to a half\n"
     "             smaller, for sharing, written many times slower",

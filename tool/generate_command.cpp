@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// maptool generate: a random map whose landing sites are fair to each other.
+// mapeditor-tool generate: a random map whose landing sites are fair to each other.
 #include <fcntl.h>
 #include <unistd.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// maptool heights: a map's heights out to a greyscale picture, and a
+// mapeditor-tool heights: a map's heights out to a greyscale picture, and a
 // picture in as a new map, for sketching terrain in an image editor.
 #include <cstdio>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// maptool info: a report on one map.
+// mapeditor-tool info: a report on one map.
 #include <cstdio>
 
 #include "analysis/map_report.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// maptool: looks at ".map" files without the editor's display: reports on
+// mapeditor-tool: looks at ".map" files without the editor's display: reports on
 // them, checks them, draws them into PNG pictures, makes and compares them.
 #include <string>
 #include <vector>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// maptool render: a map drawn as the editor draws it, into a PNG picture.
+// mapeditor-tool render: a map drawn as the editor draws it, into a PNG picture.
 #include "tool/asset_dir.h"
 #include "tool/commands.h"
 #include "tool/compression_option.h"
@@ -43,7 +43,7 @@ extern const Command renderCommand = {
     "picture\n"
     "  --grid     draws the grid as well\n"
     "  --minimap  draws the editor's minimap of the map instead\n"
-    "  --assets   the editor's artwork folder (default: maptool's own)\n"
+    "  --assets   the editor's artwork folder (default: mapeditor-tool's own)\n"
     "  --compression\n"
     "             fast (the default) or small: pictures a fifth to a half\n"
     "             smaller, for sharing, written many times slower",

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// maptool tiled: a map out to Tiled (TMX or TMJ, with its tileset pictures)
+// mapeditor-tool tiled: a map out to Tiled (TMX or TMJ, with its tileset pictures)
 // and back, so that maps can be edited with Tiled's brushes, fills,
 // selections and undo.
 #include <strings.h>
@@ -24,7 +24,7 @@
 
 namespace {
 
-// Far beyond any map file maptool makes (a 256 x 510 export is under 2 MB),
+// Far beyond any map file mapeditor-tool makes (a 256 x 510 export is under 2 MB),
 // small enough that a wrong file is refused before it fills the memory.
 constexpr long maxTiledFileBytes = 256L << 20;
 
@@ -315,7 +315,7 @@ extern const Command tiledExportCommand = {
     "export: the map as a Tiled staggered map (TMX or TMJ, by the name),\n"
     "with its tileset pictures beside it (OUT-terrain.png, -owners,\n"
     "-sites, -decoration); Tiled draws it as render does\n"
-    "  --assets   the editor's artwork folder (default: maptool's own)\n"
+    "  --assets   the editor's artwork folder (default: mapeditor-tool's own)\n"
     "  --compression\n"
     "             fast (the default) or small: pictures a fifth to a half\n"
     "             smaller, for sharing, written many times slower",

@@ -26,7 +26,7 @@ from steps import check, run_tests  # noqa: E402
 
 SOURCE, BUILD, CMAKE = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
 README = "README.md"
-MAN_PAGES = ["packaging/mapeditor.1", "packaging/maptool.1"]
+MAN_PAGES = ["packaging/mapeditor.1", "packaging/mapeditor-tool.1"]
 
 
 def markdown_blocks(text):

@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-"""Maps made by `maptool generate` go through the real editor unchanged: loaded
+"""Maps made by `mapeditor-tool generate` go through the real editor unchanged: loaded
 with L and saved with S, each file comes back byte for byte."""
 import os
 import subprocess
@@ -17,12 +17,12 @@ MAPS = [
 
 
 def load_and_save_generated(x, editor_path, assets):
-    maptool = os.environ["MAPTOOL"]  # the build's, named by the test's registration
+    tool = os.environ["MAPEDITOR_TOOL"]  # the build's, named by the test's registration
     made = {}
 
     def prepare(work):
         for name, args in MAPS:
-            result = subprocess.run([maptool, "generate", name, *args], cwd=work, capture_output=True, text=True)
+            result = subprocess.run([tool, "generate", name, *args], cwd=work, capture_output=True, text=True)
             check(result.returncode == 0, f"generate {name}: {result.stderr}")
             with open(os.path.join(work, name), "rb") as f:
                 made[name] = f.read()

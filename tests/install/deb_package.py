@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 """The Debian package as "cpack -G DEB" makes it: its control fields, its
 Depends from dpkg-shlibdeps, its files under /usr, lintian's verdict (no
-error, no warning, no hardening tag even among the notes), and maptool and
+error, no warning, no hardening tag even among the notes), and mapeditor-tool and
 the man pages working from the unpacked package.
 
 Usage: deb_package.py CPACK BUILD_DIR VERSION
@@ -53,14 +53,14 @@ def check_files(deb, root):
     listing = run("dpkg-deb", "-c", deb).stdout.splitlines()
     paths = [line.split()[-1] for line in listing]
     check(all(p.startswith("./usr/") for p in paths), f"files outside /usr: {[p for p in paths if not p.startswith('./usr/')]}")
-    for needed in ["./usr/bin/mapeditor", "./usr/bin/maptool", "./usr/libexec/mapeditor/mapeditor",
-                   "./usr/libexec/mapeditor/maptool-drawing.so",
+    for needed in ["./usr/bin/mapeditor", "./usr/bin/mapeditor-tool", "./usr/libexec/mapeditor/mapeditor",
+                   "./usr/libexec/mapeditor/mapeditor-tool-drawing.so",
                    "./usr/share/mapeditor/artwork/intro.png", "./usr/share/man/man1/mapeditor.1.gz",
-                   "./usr/share/man/man1/maptool.1.gz", "./usr/share/applications/org.example.mapeditor.desktop",
+                   "./usr/share/man/man1/mapeditor-tool.1.gz", "./usr/share/applications/org.example.mapeditor.desktop",
                    "./usr/share/metainfo/org.example.mapeditor.metainfo.xml",
                    "./usr/share/icons/hicolor/48x48/apps/mapeditor.png", "./usr/share/doc/mapeditor/copyright"]:
         check(needed in paths, f"the package has no {needed}")
-    # Unpacked anywhere, the stripped maptool still finds the packaged artwork.
+    # Unpacked anywhere, the stripped mapeditor-tool still finds the packaged artwork.
     check(run("dpkg-deb", "-x", deb, root).returncode == 0, "dpkg-deb -x failed")
     # The package's section and the menu entry's categories file it alike.
     section = run("dpkg-deb", "-f", deb, "Section").stdout.strip()
@@ -72,11 +72,11 @@ def check_files(deb, root):
     os.mkdir(work)
     with open(os.path.join(work, "tiny.map"), "w") as f:
         f.write(TINY_MAP)
-    result = run(os.path.join(root, "usr/bin/maptool"), "render", "tiny.map", "tiny.png", cwd=work,
+    result = run(os.path.join(root, "usr/bin/mapeditor-tool"), "render", "tiny.map", "tiny.png", cwd=work,
                  env=dict(os.environ, SDL_VIDEODRIVER="dummy"))
     check(result.returncode == 0 and os.path.getsize(os.path.join(work, "tiny.png")) > 0,
-          f"maptool from the package: {result.stderr}")
-    for page in ["mapeditor", "maptool"]:
+          f"mapeditor-tool from the package: {result.stderr}")
+    for page in ["mapeditor", "mapeditor-tool"]:
         result = run("man", "--warnings", "-l", os.path.join(root, f"usr/share/man/man1/{page}.1.gz"),
                      env=dict(os.environ, MANWIDTH="80", MAN_KEEP_STDERR="1"))
         check(result.returncode == 0 and not result.stderr and "SYNOPSIS" in result.stdout,

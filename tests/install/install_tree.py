@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 """The installed program as a user gets it from "cmake --install": the file
 list, the menu entry, the icon, the AppStream metadata and the release it
-names, both man pages, maptool after the prefix was moved, and the
+names, both man pages, mapeditor-tool after the prefix was moved, and the
 launcher's answers and links that need no display: --help and --version,
 its map folder and the one-time move of maps from the old one, its links to
 the artwork, and the editor's exit where no display is.
@@ -62,18 +62,24 @@ def check_file_list(prefix):
     for needed in ["intro.png", "GUI.png", "posrect.png", "PColors.txt", "terrain/13.png", "font/font.ini"]:
         check(os.path.join(ARTWORK, needed) in artwork, f"the build's artwork has no {needed}")
     expected = artwork | {
-        "bin/mapeditor", "bin/maptool", "libexec/mapeditor/mapeditor", "libexec/mapeditor/maptool-drawing.so",
+        "bin/mapeditor", "bin/mapeditor-tool", "libexec/mapeditor/mapeditor", "libexec/mapeditor/mapeditor-tool-drawing.so",
         f"share/applications/{APP_ID}.desktop", f"share/metainfo/{APP_ID}.metainfo.xml",
-        "share/man/man1/mapeditor.1.gz", "share/man/man1/maptool.1.gz",
+        "share/man/man1/mapeditor.1.gz", "share/man/man1/mapeditor-tool.1.gz",
         "share/doc/mapeditor/copyright", "share/doc/mapeditor/changelog.gz", "share/lintian/overrides/mapeditor",
     } | {f"share/icons/hicolor/{n}x{n}/apps/mapeditor.png" for n in ICON_SIZES}
     installed = files_under(prefix)
     check(installed == expected, f"missing {sorted(expected - installed)}, unexpected {sorted(installed - expected)}")
-    for program in ["bin/mapeditor", "bin/maptool", "libexec/mapeditor/mapeditor"]:
+    for program in ["bin/mapeditor", "bin/mapeditor-tool", "libexec/mapeditor/mapeditor"]:
         check(os.stat(os.path.join(prefix, program)).st_mode & stat.S_IXOTH, f"{program} is not executable")
     for name in artwork:
         with open(os.path.join(prefix, name), "rb") as a, open(os.path.join(assets, os.path.relpath(name, ARTWORK)), "rb") as b:
             check(a.read() == b.read(), f"{name} differs from the build's")
+    # Debian's maptool package owns that name: nothing installed uses it, in
+    # a file's name or in what it says (man pages and changelog unpacked).
+    for name in installed:
+        opener = gzip.open if name.endswith(".gz") else open
+        with opener(os.path.join(prefix, name), "rb") as f:
+            check(b"maptool" not in name.encode() + f.read().lower(), f"{name} names maptool")
 
 
 def check_desktop_entry_and_metadata(prefix):
@@ -113,7 +119,7 @@ def check_desktop_entry_and_metadata(prefix):
 
 def check_man_pages(prefix):
     pages = {}
-    for page in ["mapeditor", "maptool"]:
+    for page in ["mapeditor", "mapeditor-tool"]:
         path = os.path.join(prefix, f"share/man/man1/{page}.1.gz")
         with gzip.open(path, "rt") as f:
             pages[page] = f.read()
@@ -124,33 +130,33 @@ def check_man_pages(prefix):
         result = run("man", "--warnings", "-l", path, env=dict(os.environ, MANWIDTH="80", MAN_KEEP_STDERR="1"))
         check(result.returncode == 0 and not result.stderr and "EXIT STATUS" in result.stdout,
               f"man -l {page}.1: {result.stderr}")
-    # Every command and option that maptool --help lists has its place in the page.
-    usage = run(os.path.join(prefix, "bin/maptool"), "--help").stdout
-    commands = set(re.findall(r"^(?:Usage:)?\s+maptool (\w+)", usage, re.M))
+    # Every command and option that mapeditor-tool --help lists has its place in the page.
+    usage = run(os.path.join(prefix, "bin/mapeditor-tool"), "--help").stdout
+    commands = set(re.findall(r"^(?:Usage:)?\s+mapeditor-tool (\w+)", usage, re.M))
     options = set(re.findall(r"--[a-z]+", usage))
-    check({"info", "check", "render"} <= commands, f"maptool --help lists {commands}")
+    check({"info", "check", "render"} <= commands, f"mapeditor-tool --help lists {commands}")
     for command in commands:
-        check(f".SS {command}\n" in pages["maptool"], f"maptool.1 has no section for {command}")
+        check(f".SS {command}\n" in pages["mapeditor-tool"], f"mapeditor-tool.1 has no section for {command}")
     for option in options:
-        check(option.replace("-", "\\-") in pages["maptool"], f"maptool.1 does not mention {option}")
+        check(option.replace("-", "\\-") in pages["mapeditor-tool"], f"mapeditor-tool.1 does not mention {option}")
     for status in ["0", "1", "2", "3"]:
-        check(f".TP\n.B {status}\n" in pages["maptool"], f"maptool.1 lists no exit status {status}")
+        check(f".TP\n.B {status}\n" in pages["mapeditor-tool"], f"mapeditor-tool.1 lists no exit status {status}")
 
 
-def check_moved_maptool(prefix, moved, work):
+def check_moved_tool(prefix, moved, work):
     # The first prefix is gone: nothing may lead back to it.
     shutil.move(prefix, moved)
     with open(os.path.join(work, "tiny.map"), "w") as f:
         f.write(TINY_MAP)
     empty = os.path.join(work, "no artwork")
     os.mkdir(empty)
-    tool = os.path.join(moved, "bin/maptool")
+    tool = os.path.join(moved, "bin/mapeditor-tool")
     tile = os.path.join(moved, ARTWORK, "terrain/3.png")
     cases = [
         # (what, arguments, status, text expected on standard error, done first)
         ("installed, no --assets", [tool, "render", "tiny.map", "a.png"], 0, "", None),
         ("installed, --assets overrides", [tool, "render", "tiny.map", "b.png", "--assets", empty], 3, empty, None),
-        ("build folder, no --assets", [os.path.join(BUILD, "tool/maptool"), "render", "tiny.map", "c.png"], 0,
+        ("build folder, no --assets", [os.path.join(BUILD, "tool/mapeditor-tool"), "render", "tiny.map", "c.png"], 0,
          "", None),
         # Without one of its tiles the moved installation cannot draw: the
         # artwork came from there, not from the build.
@@ -171,7 +177,7 @@ def check_moved_maptool(prefix, moved, work):
 
 
 def check_versions(prefix):
-    for program in ["mapeditor", "maptool"]:
+    for program in ["mapeditor", "mapeditor-tool"]:
         result = run(os.path.join(prefix, "bin", program), "--version", env={})
         check(result.returncode == 0 and result.stdout == f"{program} {VERSION}\n" and result.stderr == "",
               f"{program} --version: exit {result.returncode}, {result.stdout!r}, {result.stderr!r}")
@@ -335,7 +341,7 @@ def main():
             ("no_display", lambda: check_no_display(prefix, top)),
             ("map_folder_move", lambda: check_map_folder_move(prefix, top)),
             ("launcher_links", lambda: check_launcher_links(prefix, top)),
-            ("moved_maptool", lambda: check_moved_maptool(prefix, os.path.join(top, "moved prefix"), top)),
+            ("moved_tool", lambda: check_moved_tool(prefix, os.path.join(top, "moved prefix"), top)),
         ]
         run_tests(steps)
     finally:

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // PNG pictures of every kind the format allows, written with libpng for the
-// tests of maptool's picture reading.
+// tests of mapeditor-tool's picture reading.
 #pragma once
 
 #include <png.h>

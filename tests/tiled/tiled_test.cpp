@@ -355,10 +355,10 @@ TEST(TiledReader, MapsThatCannotBeReadBackAreRefusedInOneLine) {
         const char* error;
     } cases[] = {
         {"stagger index", [](TiledMap& t) { t.staggerIndex = "even"; },
-         "the map is staggered with stagger axis y and stagger index even: maptool reads staggered maps with stagger "
+         "the map is staggered with stagger axis y and stagger index even: mapeditor-tool reads staggered maps with stagger "
          "axis y and stagger index odd, as it exports them"},
         {"stagger axis", [](TiledMap& t) { t.staggerAxis = "x"; }, "stagger axis x"},
-        {"orientation", [](TiledMap& t) { t.orientation = "isometric"; }, "the map is isometric: maptool reads"},
+        {"orientation", [](TiledMap& t) { t.orientation = "isometric"; }, "the map is isometric: mapeditor-tool reads"},
         {"odd height", [](TiledMap& t) {
              t.height = 5;
              for (TiledLayer& l : t.layers) l.gids.resize(size_t(t.width) * 5, 1);
@@ -394,8 +394,8 @@ TEST(TiledReader, MapsThatCannotBeReadBackAreRefusedInOneLine) {
         {"another format", [](TiledMap& t) { t.properties[0].value = "other"; },
          "its format property says other, not mapeditor-map"},
         {"a later version", [](TiledMap& t) { t.properties[1].value = "2"; },
-         "it is of format version 2; this maptool reads version 1"},
-        {"infinite", [](TiledMap& t) { t.infinite = true; }, "it is an infinite map; maptool reads fixed-size maps"},
+         "it is of format version 2; this mapeditor-tool reads version 1"},
+        {"infinite", [](TiledMap& t) { t.infinite = true; }, "it is an infinite map; mapeditor-tool reads fixed-size maps"},
     };
     for (const auto& c : cases) {
         TiledMap tiled = exported;
@@ -431,7 +431,7 @@ TEST(TiledReader, MalformedTextIsRefusedInOneLine) {
         {replaced(tmx, "</data>", ",x</data>"), TiledFormat::Tmx,
          "layer border: the CSV tile data holds something other than tile numbers"},
         {replaced(tmx, "<data encoding=\"csv\">", "<data encoding=\"base64\" compression=\"zstd\">"), TiledFormat::Tmx,
-         "layer border: its tiles are compressed with zstd, which maptool cannot read"},
+         "layer border: its tiles are compressed with zstd, which mapeditor-tool cannot read"},
         {"<!DOCTYPE map><map/>", TiledFormat::Tmx, "a DOCTYPE is not read"},
         {"<tileset/>", TiledFormat::Tmx, "not a TMX map"},
         {tmj.substr(0, tmj.size() - 4), TiledFormat::Tmj, "the file ends inside"},

@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
-"""Runs `maptool heights` and `maptool diff` as a user does: their output,
+"""Runs `mapeditor-tool heights` and `mapeditor-tool diff` as a user does: their output,
 their exit statuses, and the files they write or leave alone.
 
-Usage: heights_diff_cli.py MAPTOOL ASSETS
+Usage: heights_diff_cli.py MAPEDITOR_TOOL ASSETS
 """
 import os
 import struct
@@ -10,10 +10,10 @@ import subprocess
 import sys
 import zlib
 
-import maptool_cli as cli
+import tool_cli as cli
 from png_rows import png_rows
 from steps import run_tests
-from maptool_cli import check, listing, path, position, read_bytes, run, write_map, write_text
+from tool_cli import check, listing, path, position, read_bytes, run, write_map, write_text
 
 LEVEL_GREYS = [0, 32, 64, 96, 128, 159, 191, 223, 255]
 ASSETS = ""
@@ -51,8 +51,8 @@ def run_with_input(data, *args):
 def expect_usage_errors(cases):
     for args in cases:
         result = run(*args)
-        check(result.code == 2 and result.out == "" and result.err.startswith("maptool: ") and
-              result.err.endswith("Try 'maptool --help'.\n"), f"maptool {' '.join(args)}: {result}")
+        check(result.code == 2 and result.out == "" and result.err.startswith("mapeditor-tool: ") and
+              result.err.endswith("Try 'mapeditor-tool --help'.\n"), f"mapeditor-tool {' '.join(args)}: {result}")
 
 
 def test_heights_export():
@@ -61,7 +61,7 @@ def test_heights_export():
     small = write_map("small.map", 4, 4, 2, [(h, i % 3, i % 2) for i, h in enumerate(heights)])
     result = run("heights", "export", small, "small.png")
     check(result.code == 0 and result.out == "" and
-          result.err == f"maptool: warning: {small}: heights outside -3..5 clamped in 2 cells\n",
+          result.err == f"mapeditor-tool: warning: {small}: heights outside -3..5 clamped in 2 cells\n",
           f"heights export: {result}")
     width, height, pixels = grey_pixels(path("small.png"))
     check((width, height) == (4, 2), f"exported picture is {width} x {height}")
@@ -99,7 +99,7 @@ def test_heights_export():
         ("an output that is a folder", [small, "dir.png"], 3),
     ]:
         result = run("heights", "export", *args)
-        check(result.code == code and result.out == "" and result.err.startswith("maptool: ") and
+        check(result.code == code and result.out == "" and result.err.startswith("mapeditor-tool: ") and
               result.err.count("\n") == 1, f"heights export, {what}: expected exit {code}, got {result}")
         check(read_bytes(path("old.png")) == b"the old picture", f"heights export, {what}: the old picture changed")
         check(listing() == before, f"heights export, {what}: the files became {listing()}, not {before}")
@@ -170,7 +170,7 @@ def test_heights_import():
     for what, picture, target, code, why in refusals:
         result = run("heights", "import", picture, target)
         culprit = picture if code == 1 else target
-        check(result.code == code and result.out == "" and result.err == f"maptool: {culprit}: {why}\n",
+        check(result.code == code and result.out == "" and result.err == f"mapeditor-tool: {culprit}: {why}\n",
               f"heights import, {what}: expected exit {code} and {why!r}, got {result}")
         check(read_bytes(path("keep.map")) == b"2 2 1\n0 0 0\n0 0 0\n", f"heights import, {what}: keep.map changed")
         check(listing() == before, f"heights import, {what}: the files became {listing()}, not {before}")
@@ -199,7 +199,7 @@ def test_hostile_pictures():
         before = before or listing()
         for shown, args, piped in ((name, [name], None), ("standard input", ["-"], data)):
             result = run("heights", "import", *args, "keep.map", piped=piped)
-            check(result.code == 1 and result.out == "" and result.err == f"maptool: {shown}: {why}\n",
+            check(result.code == 1 and result.out == "" and result.err == f"mapeditor-tool: {shown}: {why}\n",
                   f"heights import of {what} from {shown}: {result}")
             check(result.peak_kb < 32 * 1024, f"heights import of {what} from {shown} peaked at {result.peak_kb} KB")
         check(read_bytes(path("keep.map")) == b"2 2 1\n0 0 0\n0 0 0\n", f"heights import of {what} changed keep.map")
@@ -286,11 +286,11 @@ def test_diff():
     ]:
         result = run("diff", *args)
         culprit = args[0] if "first" in what else args[1]
-        check(result.code == 3 and result.out == "" and result.err == f"maptool: {culprit}: {why}\n",
+        check(result.code == 3 and result.out == "" and result.err == f"mapeditor-tool: {culprit}: {why}\n",
               f"diff, {what}: {result}")
     with open("/dev/full", "w") as full:
         lost = subprocess.run([cli.TOOL, "diff", a, b], stdout=full, stderr=subprocess.PIPE, cwd=cli.WORK)
-    check(lost.returncode == 3 and lost.stderr == b"maptool: cannot write the output: No space left on device\n",
+    check(lost.returncode == 3 and lost.stderr == b"mapeditor-tool: cannot write the output: No space left on device\n",
           f"diff into a full disk: exit {lost.returncode}, stderr {lost.stderr!r}")
 
 
@@ -343,11 +343,11 @@ def test_diff_picture():
     before = listing()
     no_colours = run("diff", a, b, "--picture", "old.png", "--assets", "/nonexistent")
     check(no_colours.code == 3 and no_colours.out == "" and
-          no_colours.err == "maptool: Cannot read the player colours from /nonexistent/PColors.txt\n",
+          no_colours.err == "mapeditor-tool: Cannot read the player colours from /nonexistent/PColors.txt\n",
           f"diff --picture without the colours: {no_colours}")
     nowhere = run("diff", a, b, "--picture", "nowhere/out.png")
     check(nowhere.code == 3 and nowhere.out.startswith("0,0 (cell 0)") and
-          nowhere.err == "maptool: nowhere/out.png: Cannot create the file: No such file or directory\n",
+          nowhere.err == "mapeditor-tool: nowhere/out.png: Cannot create the file: No such file or directory\n",
           f"diff --picture into a missing folder: {nowhere}")
     check(read_bytes(path("old.png")) == b"the old picture" and listing() == before,
           "a failed diff --picture changed the files")
@@ -356,7 +356,7 @@ def test_diff_picture():
 def main():
     global ASSETS
     if len(sys.argv) != 3:
-        sys.exit("usage: heights_diff_cli.py MAPTOOL ASSETS")
+        sys.exit("usage: heights_diff_cli.py MAPEDITOR_TOOL ASSETS")
     cli.TOOL, ASSETS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     run_tests([test_heights_export, test_heights_import, test_hostile_pictures, test_round_trip, test_diff,
                test_diff_picture],

@@ -1,11 +1,11 @@
 # SPDX-License-Identifier: MIT
-"""Reference outputs: runs maptool's commands on fixed maps and compares what
+"""Reference outputs: runs mapeditor-tool's commands on fixed maps and compares what
 they print, the status they end with and the files they write with the
 outputs recorded in reference/ (texts byte for byte, pictures by their
 decoded pixels, so a change of compression alone is no change).
 
-  reference_outputs.py MAPTOOL            compare
-  reference_outputs.py MAPTOOL --update   record the outputs anew
+  reference_outputs.py MAPEDITOR_TOOL            compare
+  reference_outputs.py MAPEDITOR_TOOL --update   record the outputs anew
 
 The artwork is the program's own (the build's, for the build's program).
 
@@ -23,7 +23,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from png_rows import png_rows  # noqa: E402
 from steps import check, run_tests  # noqa: E402
 
-MAPTOOL = os.path.abspath(sys.argv[1])
+MAPEDITOR_TOOL = os.path.abspath(sys.argv[1])
 UPDATE = "--update" in sys.argv[2:]
 REFERENCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "reference")
 
@@ -124,9 +124,9 @@ def png_pixels(file_name):
 
 
 def outcome(folder, arguments, written):
-    result = subprocess.run([MAPTOOL] + arguments, cwd=folder, capture_output=True,
+    result = subprocess.run([MAPEDITOR_TOOL] + arguments, cwd=folder, capture_output=True,
                             env=dict(os.environ, SDL_VIDEODRIVER="dummy"))
-    text = "$ maptool " + " ".join(arguments) + "\n"
+    text = "$ mapeditor-tool " + " ".join(arguments) + "\n"
     text += f"status {result.returncode}\n--- stdout\n" + result.stdout.decode() + "--- stderr\n" + result.stderr.decode()
     for name in written:
         path = os.path.join(folder, name)

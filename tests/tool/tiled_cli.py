@@ -1,19 +1,19 @@
 # SPDX-License-Identifier: MIT
-"""Runs `maptool tiled export/import` and `heights import --onto` as a user
+"""Runs `mapeditor-tool tiled export/import` and `heights import --onto` as a user
 does: the files they write, their round trips, the re-levelling of painted
 slopes, and what they refuse.
 
-Usage: tiled_cli.py MAPTOOL ASSETS
+Usage: tiled_cli.py MAPEDITOR_TOOL ASSETS
 """
 import os
 import random
 import re
 import sys
 
-import maptool_cli as cli
+import tool_cli as cli
 from heights_diff_cli import LEVEL_GREYS, grey_pixels, write_png
 from steps import run_tests
-from maptool_cli import check, listing, path, position, read_bytes, run, write_map, write_text
+from tool_cli import check, listing, path, position, read_bytes, run, write_map, write_text
 
 ASSETS = ""
 
@@ -106,7 +106,7 @@ def test_painted_slopes():
     check(lowered.code == 0 and lowered.out.endswith("changed 1 cell\n") and max(lowered_heights) == 1,
           f"--slopes lower sinks the peak to one above its flat ground: {lowered}")
     refused = run("tiled", "import", "peak.tmx", "refused.map", "--slopes", "refuse")
-    check(refused.code == 1 and refused.err == "maptool: peak.tmx: 8 pairs of neighbours more than one level "
+    check(refused.code == 1 and refused.err == "mapeditor-tool: peak.tmx: 8 pairs of neighbours more than one level "
                                                "apart, the first 15,1 (cell 15, height 0) and 15,3 (cell 31, "
                                                "height 5) (--slopes refuse)\n", f"--slopes refuse: {refused}")
     check(not os.path.exists(path("refused.map")), "a refused import wrote its map")
@@ -116,7 +116,7 @@ def test_painted_slopes():
     painted[tile_of(1, 5, width)] = gid[-3]
     write_text("clash.tmx", with_layer(text, "terrain", painted))
     clash = run("tiled", "import", "clash.tmx", "clash.map")
-    check(clash.code == 1 and clash.err == "maptool: clash.tmx: the changed cells 0,4 (cell 32, height 5) and 1,5 "
+    check(clash.code == 1 and clash.err == "mapeditor-tool: clash.tmx: the changed cells 0,4 (cell 32, height 5) and 1,5 "
                                            "(cell 33, height -3) are 1 step apart, too close for heights 8 levels "
                                            "apart\n", f"pinned clash: {clash}")
     # With --base the changed cells are told from the original map instead of the hidden layer.
@@ -134,7 +134,7 @@ def test_missing_cells_and_refusals():
     terrain[5] = 0
     write_text("hole.tmx", with_layer(text, "terrain", terrain))
     hole = run("tiled", "import", "hole.tmx", "hole.map")
-    check(hole.code == 1 and hole.err == "maptool: hole.tmx: 1 cell has no terrain tile, the first 3,1 (cell 3) "
+    check(hole.code == 1 and hole.err == "mapeditor-tool: hole.tmx: 1 cell has no terrain tile, the first 3,1 (cell 3) "
                                          "(Resize Map adds such cells): paint them, or fill them with --missing "
                                          "HEIGHT\n", f"a hole: {hole}")
     filled = run("tiled", "import", "hole.tmx", "hole.map", "--missing", "2")
@@ -142,11 +142,11 @@ def test_missing_cells_and_refusals():
     write_text("even.tmx", text.replace('staggerindex="odd"', 'staggerindex="even"'))
     before = listing()
     refusals = [
-        (["tiled", "import", "even.tmx", "e.map"], 1, "maptool: even.tmx: the map is staggered with stagger axis y "
-         "and stagger index even: maptool reads staggered maps with stagger axis y and stagger index odd, as it "
+        (["tiled", "import", "even.tmx", "e.map"], 1, "mapeditor-tool: even.tmx: the map is staggered with stagger axis y "
+         "and stagger index even: mapeditor-tool reads staggered maps with stagger axis y and stagger index odd, as it "
          "exports them\n"),
-        (["tiled", "import", "flat.map", "e.map"], 1, "maptool: flat.map: line 1: not an XML document\n"),
-        (["tiled", "import", "none.tmx", "e.map"], 1, "maptool: none.tmx: Cannot open the file: No such file or directory\n"),
+        (["tiled", "import", "flat.map", "e.map"], 1, "mapeditor-tool: flat.map: line 1: not an XML document\n"),
+        (["tiled", "import", "none.tmx", "e.map"], 1, "mapeditor-tool: none.tmx: Cannot open the file: No such file or directory\n"),
         (["tiled", "export", "flat.map", "flat.xml"], 2, None),
         (["tiled", "export", "flat.map", "flat.map"], 2, None),
         (["tiled", "import", "flat.tmx", "flat.tmj"], 2, None),
@@ -158,13 +158,13 @@ def test_missing_cells_and_refusals():
         result = run(*args)
         check(result.code == code and result.out == "" and (err is None or result.err == err),
               f"{' '.join(args)}: {result}")
-        check(code == 1 or result.err.endswith("Try 'maptool --help'.\n"), f"{' '.join(args)}: {result}")
+        check(code == 1 or result.err.endswith("Try 'mapeditor-tool --help'.\n"), f"{' '.join(args)}: {result}")
     check(listing() == before, "a refused command wrote a file")
 
     # A picture of someone else's under a tileset picture's name stays.
     write_text("other-owners.png", "my own picture")
     foreign = run("tiled", "export", "flat.map", "other.tmx", "--assets", ASSETS)
-    check(foreign.code == 3 and foreign.err == "maptool: other-owners.png: the file exists and is no tileset "
+    check(foreign.code == 3 and foreign.err == "mapeditor-tool: other-owners.png: the file exists and is no tileset "
                                                "picture of an earlier export to other.tmx: move it away or export "
                                                "under another name\n", f"a foreign picture: {foreign}")
     check(read_bytes(path("other-owners.png")) == b"my own picture" and not os.path.exists(path("other.tmx")),
@@ -196,7 +196,7 @@ def test_heights_onto():
     check(plain.code == 0 and map_cells(path("plain.map"))[2] == 0, f"without --onto, no players: {plain}")
     small = write_map("small.map", 8, 8, 2, [(0, 0, 0)] * 32)
     other = run("heights", "import", "painted.png", "other.map", "--onto", small)
-    check(other.code == 1 and other.err == "maptool: painted.png: the picture makes a map of 16 x 8 cells, the base "
+    check(other.code == 1 and other.err == "mapeditor-tool: painted.png: the picture makes a map of 16 x 8 cells, the base "
                                            "map is 8 x 8\n" and not os.path.exists(path("other.map")),
           f"--onto another size: {other}")
     both = run("heights", "import", "painted.png", "x.map", "--onto", small, "--players", "2")
@@ -206,7 +206,7 @@ def test_heights_onto():
 def main():
     global ASSETS
     if len(sys.argv) != 3:
-        sys.exit("usage: tiled_cli.py MAPTOOL ASSETS")
+        sys.exit("usage: tiled_cli.py MAPEDITOR_TOOL ASSETS")
     cli.TOOL, ASSETS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     run_tests([test_largest_round_trip, test_painted_slopes, test_missing_cells_and_refusals, test_heights_onto],
               cli.work_folder)

@@ -1,17 +1,17 @@
 # SPDX-License-Identifier: MIT
-"""Tiled itself on maptool's exports: its command-line rasteriser draws an
-export as `maptool render` draws the map, pixel for pixel away from the
+"""Tiled itself on mapeditor-tool's exports: its command-line rasteriser draws an
+export as `mapeditor-tool render` draws the map, pixel for pixel away from the
 seam, and a map Tiled has re-saved (TMX and JSON) comes back byte for byte.
 
-Usage: tiled_e2e.py MAPTOOL ASSETS
+Usage: tiled_e2e.py MAPEDITOR_TOOL ASSETS
 """
 import os
 import subprocess
 import sys
 
-import maptool_cli as cli
+import tool_cli as cli
 from steps import run_tests
-from maptool_cli import check, path, read_bytes, run
+from tool_cli import check, path, read_bytes, run
 
 ASSETS = ""
 COLUMN, ROW = 32, 16  # pixels per grid column and row
@@ -120,7 +120,7 @@ def test_maps_tiled_resaved_come_back():
 def main():
     global ASSETS
     if len(sys.argv) != 3:
-        sys.exit("usage: tiled_e2e.py MAPTOOL ASSETS")
+        sys.exit("usage: tiled_e2e.py MAPEDITOR_TOOL ASSETS")
     cli.TOOL, ASSETS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     run_tests([test_rasteriser_draws_what_render_draws, test_maps_tiled_resaved_come_back], cli.work_folder)
 

@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
-"""Runs maptool as a user does: its command line, its reports, its checks and
+"""Runs mapeditor-tool as a user does: its command line, its reports, its checks and
 its pictures, including the largest maps the format allows.
 
-Usage: maptool_cli.py MAPTOOL ASSETS
+Usage: tool_cli.py MAPEDITOR_TOOL ASSETS
 """
 import contextlib
 import hashlib
@@ -41,7 +41,7 @@ class Run:
 
 
 def run(*args, file_size_limit=None, piped=None):
-    """Runs maptool once in a fresh child; its own peak memory comes from
+    """Runs mapeditor-tool once in a fresh child; its own peak memory comes from
     wait4. `piped`: bytes for its standard input, through a pipe."""
     def limit_writes():
         # Past the limit a write fails with EFBIG, for root as well; the
@@ -200,18 +200,19 @@ SMALL_FAULTS = [
 
 def test_command_line():
     helped = run("--help")
-    check(helped.code == 0 and helped.out.startswith("Usage: maptool") and helped.err == "", f"--help: {helped}")
+    check(helped.code == 0 and helped.out.startswith("Usage: mapeditor-tool") and helped.err == "", f"--help: {helped}")
     # A command's --help is its own: its usage and description, not every command's.
     for args, usage, absent in [
-        (["info", "--help"], "Usage: maptool info FILE\n", "maptool render"),
-        (["render", "x.map", "-h"], "Usage: maptool render FILE OUT.png", "maptool info"),
-        (["heights", "--help"], "Usage: maptool heights export FILE OUT.png [--compression fast|small] | import",
-         "maptool diff"),
-        (["heights", "import", "--help"], "Usage: maptool heights import IN.png OUT.map [--players N", "export:"),
+        (["info", "--help"], "Usage: mapeditor-tool info FILE\n", "mapeditor-tool render"),
+        (["render", "x.map", "-h"], "Usage: mapeditor-tool render FILE OUT.png", "mapeditor-tool info"),
+        (["heights", "--help"], "Usage: mapeditor-tool heights export FILE OUT.png [--compression fast|small] |\n"
+                                 "                              import",
+         "mapeditor-tool diff"),
+        (["heights", "import", "--help"], "Usage: mapeditor-tool heights import IN.png OUT.map\n", "export:"),
     ]:
         own = run(*args)
         check(own.code == 0 and own.out.startswith(usage) and absent not in own.out and "Exit status" in own.out,
-              f"maptool {' '.join(args)}: {own}")
+              f"mapeditor-tool {' '.join(args)}: {own}")
     check(run("bogus", "--help").out == helped.out, "an unknown command's --help is the whole help")
     wrong = [
         [],
@@ -234,8 +235,8 @@ def test_command_line():
     ]
     for args in wrong:
         result = run(*args)
-        check(result.code == 2 and result.out == "" and result.err.startswith("maptool: "),
-              f"maptool {' '.join(args)}: {result}")
+        check(result.code == 2 and result.out == "" and result.err.startswith("mapeditor-tool: "),
+              f"mapeditor-tool {' '.join(args)}: {result}")
     check(not os.path.exists(path("b.map")), "a refused render wrote its picture file")
     # A map that happens to be named like a picture is never drawn over itself.
     same = write_map("same.png", 2, 2, 1, [(0, 0, 0), (0, 0, 0)])
@@ -284,7 +285,7 @@ def test_info():
 
     missing = run("info", path("missing.map"))
     check(missing.code == 1 and missing.out == "" and
-          missing.err == f"maptool: {path('missing.map')}: Cannot open the file: No such file or directory\n",
+          missing.err == f"mapeditor-tool: {path('missing.map')}: Cannot open the file: No such file or directory\n",
           f"info on a missing file: {missing}")
 
 
@@ -350,7 +351,7 @@ def test_check():
     check(result.code == 0 and result.out == "" and result.err == "", f"check of clean files: {result}")
     for args in (["check"], ["check", "-", clean, "-"]):
         result = run(*args)
-        check(result.code == 2 and result.out == "" and result.err.startswith("maptool: "), f"{args}: {result}")
+        check(result.code == 2 and result.out == "" and result.err.startswith("mapeditor-tool: "), f"{args}: {result}")
 
 # 16 x 2 of land (one row pair) with sites at columns 0 and 14: one step
 # apart round the seam; columns 7 and 15 are as near to one as to the other.
@@ -424,7 +425,7 @@ def test_balance():
     crowded = write_map("crowded.map", 32, 16, 32, [(1, 0, 1)] * 256)
     result = run("balance", crowded)
     check(result.code == 1 and result.out == "" and
-          result.err == f"maptool: {crowded}: 256 landing sites, more than the 255 players a map can have\n",
+          result.err == f"mapeditor-tool: {crowded}: 256 landing sites, more than the 255 players a map can have\n",
           f"balance of 256 sites: {result}")
     result = run("balance", write_map("full.map", 32, 16, 32, [(1, 0, int(i < 255)) for i in range(256)]), "--json")
     check(result.code == 0 and len(json.loads(result.out)["sites"]) == 255, f"balance of 255 sites: {result}")
@@ -446,7 +447,7 @@ def test_balance():
     ]
     for args, code in failures:
         result = run(*args)
-        check(result.code == code and result.out == "" and result.err.startswith("maptool: ") and
+        check(result.code == code and result.out == "" and result.err.startswith("mapeditor-tool: ") and
               result.err.count("\n") <= 2, f"{args}: expected exit {code}, got {result}")
     check(listing() == before, f"failed balance runs left files: {listing()}")
 
@@ -467,7 +468,7 @@ def test_generate():
       + [["generate", name, "--size", "64x64", "--players", "2"] for name in ("x.png", "x.PNG")]
     for args in wrong:
         result = run(*args)
-        check(result.code == 2 and result.out == "" and result.err.startswith("maptool: ") and
+        check(result.code == 2 and result.out == "" and result.err.startswith("mapeditor-tool: ") and
               result.err.count("\n") == 2, f"{args}: {result}")
     check(listing() == [], f"refused command lines wrote {listing()}")
 
@@ -517,15 +518,15 @@ def test_generate():
          "64x64 with 99% water has 20 land cells; 4 landing sites need 100 or more"),
     ]:
         result = run("generate", old, *args)
-        check(result.code == code and result.out == "" and result.err.startswith("maptool: ") and
+        check(result.code == code and result.out == "" and result.err.startswith("mapeditor-tool: ") and
               reason in result.err and result.err.count("\n") == 1, f"generate {args}: {result}")
         check(read_bytes(old) == b"the old map", f"generate {args} changed the old file")
     result = run("generate", "nowhere/new.map", "--size", "16x16", "--players", "2")
-    check(result.code == 3 and result.out == "" and result.err.startswith("maptool: nowhere/new.map: "),
+    check(result.code == 3 and result.out == "" and result.err.startswith("mapeditor-tool: nowhere/new.map: "),
           f"generate into a missing folder: {result}")
     result = run("generate", old, "--size", "256x510", "--players", "2", file_size_limit=4096)
     check(result.code == 3 and result.out == "" and
-          result.err == f"maptool: {old}: Cannot write the file: File too large\n", f"generate past ulimit -f: {result}")
+          result.err == f"mapeditor-tool: {old}: Cannot write the file: File too large\n", f"generate past ulimit -f: {result}")
     check(read_bytes(old) == b"the old map", "generate past the file size limit changed the old file")
     check(listing() == before, f"failed generate runs left files: {listing()}")
 
@@ -534,7 +535,7 @@ def test_untypeable_names():
     """A map written under a name the editor's L cannot type is written all
     the same, with a warning, by every command that writes maps."""
     def warning(name):
-        return (f"maptool: warning: the editor's L cannot load {name}: its file names hold only a-z, 0-9 and '.', "
+        return (f"mapeditor-tool: warning: the editor's L cannot load {name}: its file names hold only a-z, 0-9 and '.', "
                 f"at most 62 of them\n")
     steps = [
         (["generate", "my_map.map", "--size", "16x16", "--players", "2", "--seed", "1"], "my_map.map", True),
@@ -592,7 +593,7 @@ def test_render():
         ("no artwork folder", ["render", small, "old.png", "--assets", "/nonexistent"], {}, 3, ""),
         ("artwork folder without the artwork", ["render", small, "old.png", "--assets", WORK], {}, 3, ""),
         ("a write past the file size limit", ["render", noisy, "old.png", "--assets", ASSETS],
-         {"file_size_limit": 4096}, 3, "maptool: old.png: Cannot write the file: File too large\n"),
+         {"file_size_limit": 4096}, 3, "mapeditor-tool: old.png: Cannot write the file: File too large\n"),
         ("an output folder that does not exist", ["render", small, "nowhere/out.png", "--assets", ASSETS], {}, 3,
          ""),
         ("an output that is a folder", ["render", small, "dir.png", "--assets", ASSETS], {}, 3, ""),
@@ -600,7 +601,7 @@ def test_render():
     before = listing()
     for what, args, options, code, why in failures:
         result = run(*args, **options)
-        check(result.code == code and result.out == "" and result.err.startswith("maptool: ") and
+        check(result.code == code and result.out == "" and result.err.startswith("mapeditor-tool: ") and
               (not why or result.err == why), f"render, {what}: expected exit {code}, got {result}")
         check(read_bytes(path("old.png")) == old, f"render, {what}: the old picture changed")
         check(listing() == before, f"render, {what}: the files became {listing()}, not {before}")
@@ -658,8 +659,8 @@ def test_outputs():
     ]
     for args, why in cases:
         result = run(*args)
-        check(result.code == 2 and result.out == "" and result.err == f"maptool: {why}\nTry 'maptool --help'.\n",
-              f"maptool {' '.join(args)}: {result}")
+        check(result.code == 2 and result.out == "" and result.err == f"mapeditor-tool: {why}\nTry 'mapeditor-tool --help'.\n",
+              f"mapeditor-tool {' '.join(args)}: {result}")
     check(listing() == before, f"refused commands changed the files: {listing()}")
     check([read_bytes(name) for name in kept] == contents, "a refused command changed an input or the artwork")
 
@@ -687,8 +688,8 @@ def test_full_disk():
         check(child.returncode != 99 and child.stdout.startswith("status "),
               f"no file system of 64 KB could be made: {child.stderr}")
         check(child.stdout == "status 3\nold.map\nold.png\nthe old filethe old file" and
-              child.stderr == f"maptool: {args[2] if args[0] == 'render' else args[1]}: Cannot write the file: "
-                              "No space left on device\n", f"maptool {args[0]} onto a full disk: {child}")
+              child.stderr == f"mapeditor-tool: {args[2] if args[0] == 'render' else args[1]}: Cannot write the file: "
+                              "No space left on device\n", f"mapeditor-tool {args[0]} onto a full disk: {child}")
 
 
 def test_sdl_only_where_drawn():
@@ -702,16 +703,16 @@ def test_sdl_only_where_drawn():
         child = subprocess.run([TOOL, *args], cwd=WORK, capture_output=True, text=True,
                                env=dict(os.environ, LD_DEBUG="files"))
         check(child.returncode == 0, f"{name}: {child.returncode} {child.stderr[-300:]}")
-        loaded[name] = "libSDL-1.2" in child.stderr, "maptool-drawing.so" in child.stderr
+        loaded[name] = "libSDL-1.2" in child.stderr, "mapeditor-tool-drawing.so" in child.stderr
     check(loaded == {"info": (False, False), "--help": (False, False), "balance": (False, False),
                      "render": (True, True)}, f"SDL and the drawing library loaded: {loaded}")
 
-    # A maptool without its drawing library still does everything but draw.
+    # A mapeditor-tool without its drawing library still does everything but draw.
     os.mkdir(path("bin"))
-    alone = shutil.copy(TOOL, path("bin/maptool"))
+    alone = shutil.copy(TOOL, path("bin/mapeditor-tool"))
     result = subprocess.run([alone, "render", small, "r2.png", "--assets", ASSETS], cwd=WORK, capture_output=True,
                             text=True)
-    check(result.returncode == 3 and result.stderr.startswith("maptool: Cannot load the drawing library: ") and
+    check(result.returncode == 3 and result.stderr.startswith("mapeditor-tool: Cannot load the drawing library: ") and
           result.stderr.count("\n") == 1 and not os.path.exists(path("r2.png")),
           f"render without the drawing library: {result}")
     result = subprocess.run([alone, "info", small], cwd=WORK, capture_output=True, text=True)
@@ -814,8 +815,8 @@ def test_interrupts_and_lost_output():
         with open("/dev/full", "w") as full:
             child = subprocess.run([TOOL, *args], stdout=full, stderr=subprocess.PIPE, cwd=WORK)
         err = child.stderr.decode()
-        check(child.returncode != 0 and err == "maptool: cannot write the output: No space left on device\n",
-              f"maptool {' '.join(args)} > /dev/full: exit {child.returncode}, stderr {err!r}")
+        check(child.returncode != 0 and err == "mapeditor-tool: cannot write the output: No space left on device\n",
+              f"mapeditor-tool {' '.join(args)} > /dev/full: exit {child.returncode}, stderr {err!r}")
 
     # A reader that goes away (`| head -c1`) ends it quietly, whether
     # SIGPIPE ends it or, ignored, the write fails.
@@ -846,9 +847,9 @@ def test_interrupts_and_lost_output():
 
 @contextlib.contextmanager
 def work_folder():
-    """A fresh folder for one test's files, which run() starts maptool in."""
+    """A fresh folder for one test's files, which run() starts mapeditor-tool in."""
     global WORK
-    WORK = tempfile.mkdtemp(prefix="maptool-cli-")
+    WORK = tempfile.mkdtemp(prefix="mapeditor-tool-cli-")
     try:
         yield
     finally:
@@ -858,7 +859,7 @@ def work_folder():
 def main():
     global TOOL, ASSETS
     if len(sys.argv) != 3:
-        sys.exit("usage: maptool_cli.py MAPTOOL ASSETS")
+        sys.exit("usage: tool_cli.py MAPEDITOR_TOOL ASSETS")
     TOOL, ASSETS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     run_tests([test_command_line, test_info, test_check, test_balance, test_generate, test_untypeable_names,
                test_render, test_outputs, test_full_disk, test_sdl_only_where_drawn, test_compression,
