@@ -116,16 +116,18 @@ std::vector<std::string> TilesetPictureNames(const std::string& pictureStem) {
     return names;
 }
 
-TiledExport MakeTiledExport(GridSize grid, const Map& map, int colourCount, const std::string& pictureStem) {
-    TiledExport out;
-    TiledMap& tiled = out.map;
-    tiled.width = grid.width / 2;
-    tiled.height = grid.height;
-    tiled.properties = {TiledProperty{"format", "string", tiledFormatName},
-                        IntProperty("version", tiledFormatVersion), IntProperty("players", map.playerCount),
-                        TiledProperty{"size", "string",
-                                      std::to_string(grid.width) + "x" + std::to_string(grid.height)}};
+namespace {
 
+// The first tile id of each meaning, once the tilesets are made.
+struct ExportGids {
+    std::map<int, uint32_t> height, owner;
+    uint32_t firstSite = 0, border = 0, grid = 0;
+};
+
+// The four tilesets and their pictures: a terrain tile per height the map
+// holds, an owner tile per player and per odd owner, a site per marker
+// colour, and the border and grid tiles.
+ExportGids AddTilesets(const Map& map, int colourCount, const std::string& pictureStem, TiledExport& out) {
     // Values a loaded map may hold outside the editor's ranges get tiles of their own.
     std::set<int> oddHeights, oddOwners;
     const int ownerTop = std::max(colourCount, int(map.playerCount));
@@ -134,12 +136,12 @@ TiledExport MakeTiledExport(GridSize grid, const Map& map, int colourCount, cons
         if (cell.owner != 0 && (cell.owner < 1 || cell.owner > ownerTop)) oddOwners.insert(cell.owner);
     }
     uint32_t nextGid = 1;
-    std::map<int, uint32_t> heightGid, ownerGid;
+    ExportGids gids;
 
     TilesetBuilder terrain = StartTileset(tilesetNames[0], pictureStem);
     auto addHeight = [&](int height) {
         const int level = std::clamp(height, int(lowestHeight), int(highestHeight));
-        heightGid[height] = nextGid + AddTile(terrain, TileLook{TileLookKind::Ground, level, 0},
+        gids.height[height] = nextGid + AddTile(terrain, TileLook{TileLookKind::Ground, level, 0},
                                               {IntProperty("height", height)});
     };
     for (int h = lowestHeight; h <= highestHeight; ++h) addHeight(h);
@@ -150,7 +152,7 @@ TiledExport MakeTiledExport(GridSize grid, const Map& map, int colourCount, cons
     auto addOwner = [&](int owner) {
         const int id = owner & 0xFF;  // the editor draws by the low byte, and nothing for 0
         const TileLook look = id == 0 ? TileLook{} : TileLook{TileLookKind::Territory, 0, std::min(id, colourCount)};
-        ownerGid[owner] = nextGid + AddTile(owners, look, {IntProperty("owner", owner)});
+        gids.owner[owner] = nextGid + AddTile(owners, look, {IntProperty("owner", owner)});
     };
     for (int owner = 1; owner <= ownerTop; ++owner) addOwner(owner);
     for (const int owner : oddOwners) addOwner(owner);
@@ -158,19 +160,24 @@ TiledExport MakeTiledExport(GridSize grid, const Map& map, int colourCount, cons
 
     // One landing site per marker colour: the colour comes from the owner.
     TilesetBuilder sites = StartTileset(tilesetNames[2], pictureStem);
-    const uint32_t firstSiteGid = nextGid;
+    gids.firstSite = nextGid;
     for (int colour = 0; colour <= colourCount; ++colour) {
         AddTile(sites, TileLook{TileLookKind::LandingSite, 0, colour}, {TiledProperty{"site", "bool", "true"}});
     }
     FinishTileset(sites, BaseName(sites.picture.fileName), nextGid, out);
 
     TilesetBuilder decoration = StartTileset(tilesetNames[3], pictureStem);
-    const uint32_t borderGid = nextGid + AddTile(decoration, TileLook{TileLookKind::Border, 0, 0},
+    gids.border = nextGid + AddTile(decoration, TileLook{TileLookKind::Border, 0, 0},
                                                  {TiledProperty{"decoration", "string", "border"}});
-    const uint32_t gridGid = nextGid + AddTile(decoration, TileLook{TileLookKind::Grid, 0, 0},
+    gids.grid = nextGid + AddTile(decoration, TileLook{TileLookKind::Grid, 0, 0},
                                                {TiledProperty{"decoration", "string", "grid"}});
     FinishTileset(decoration, BaseName(decoration.picture.fileName), nextGid, out);
 
+    return gids;
+}
+
+// The layers, bottom to top, each cell's tile placed as Tiled staggers them.
+void AddLayers(GridSize grid, const Map& map, int colourCount, const ExportGids& gids, TiledMap& out) {
     TiledLayer terrainLayer = MakeLayer(terrainRole, grid, true, false);
     TiledLayer ownersLayer = MakeLayer(ownersRole, grid, true, false);
     TiledLayer sitesLayer = MakeLayer(sitesRole, grid, true, false);
@@ -178,21 +185,36 @@ TiledExport MakeTiledExport(GridSize grid, const Map& map, int colourCount, cons
     for (size_t i = 0; i < map.cells.size(); ++i) {
         const Cell& cell = map.cells[i];
         const size_t tile = TileOfCell(grid, i);
-        terrainLayer.gids[tile] = heightGid[cell.height];
-        if (cell.owner != 0) ownersLayer.gids[tile] = ownerGid[cell.owner];
-        if (cell.landingSite) sitesLayer.gids[tile] = firstSiteGid + uint32_t(std::min(cell.owner & 0xFF, colourCount));
-        gridLayer.gids[tile] = gridGid;
+        terrainLayer.gids[tile] = gids.height.at(cell.height);
+        if (cell.owner != 0) ownersLayer.gids[tile] = gids.owner.at(cell.owner);
+        if (cell.landingSite) sitesLayer.gids[tile] = gids.firstSite + uint32_t(std::min(cell.owner & 0xFF, colourCount));
+        gridLayer.gids[tile] = gids.grid;
     }
     TiledLayer exported = MakeLayer(exportedRole, grid, false, false);
     exported.gids = terrainLayer.gids;
 
-    tiled.layers.push_back(MakeBorderRowLayer(borderRole, grid, true, borderGid));
-    tiled.layers.push_back(std::move(terrainLayer));
-    tiled.layers.push_back(std::move(ownersLayer));
-    tiled.layers.push_back(std::move(sitesLayer));
-    tiled.layers.push_back(std::move(gridLayer));
-    tiled.layers.push_back(MakeBorderRowLayer(borderGridRole, grid, false, gridGid));
-    tiled.layers.push_back(std::move(exported));
+    out.layers.push_back(MakeBorderRowLayer(borderRole, grid, true, gids.border));
+    out.layers.push_back(std::move(terrainLayer));
+    out.layers.push_back(std::move(ownersLayer));
+    out.layers.push_back(std::move(sitesLayer));
+    out.layers.push_back(std::move(gridLayer));
+    out.layers.push_back(MakeBorderRowLayer(borderGridRole, grid, false, gids.grid));
+    out.layers.push_back(std::move(exported));
+}
+
+}  // namespace
+
+TiledExport MakeTiledExport(GridSize grid, const Map& map, int colourCount, const std::string& pictureStem) {
+    TiledExport out;
+    TiledMap& tiled = out.map;
+    tiled.width = grid.width / 2;
+    tiled.height = grid.height;
+    tiled.properties = {TiledProperty{"format", "string", tiledFormatName},
+                        IntProperty("version", tiledFormatVersion), IntProperty("players", map.playerCount),
+                        TiledProperty{"size", "string",
+                                      std::to_string(grid.width) + "x" + std::to_string(grid.height)}};
+    const ExportGids gids = AddTilesets(map, colourCount, pictureStem, out);
+    AddLayers(grid, map, colourCount, gids, tiled);
     return out;
 }
 

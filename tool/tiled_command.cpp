@@ -5,6 +5,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -225,30 +226,20 @@ bool Relevel(const Arguments& args, Slopes slopes, const std::vector<uint8_t>& f
     return true;
 }
 
-int RunImport(const Arguments& args) {
-    std::string error;
-    if (args.words.size() != 2) return UsageError("tiled import needs a Tiled map file and a map file");
-    const std::string& inName = args.words[0];
-    const std::string& mapName = args.words[1];
-    const std::string slopesName = OptionValue(args, "--slopes", "pinned");
-    Slopes slopes;
-    if (slopesName == "pinned") slopes = Slopes::Pinned;
-    else if (slopesName == "raise") slopes = Slopes::Raise;
-    else if (slopesName == "lower") slopes = Slopes::Lower;
-    else if (slopesName == "refuse") slopes = Slopes::Refuse;
-    else return UsageError("--slopes needs pinned, raise, lower or refuse: " + slopesName);
-    long missingHeight = 0;
-    if (HasOption(args, "--missing") &&
-        !ParseWholeNumber(OptionValue(args, "--missing"), lowestHeight, highestHeight, missingHeight))
-        return UsageError("--missing needs a height from " + std::to_string(lowestHeight) + " to " +
-                          std::to_string(highestHeight) + ": " + OptionValue(args, "--missing"));
+// --slopes as the re-levelling's mode; false for a word it does not know.
+bool ParseSlopes(const std::string& name, Slopes& slopes) {
+    if (name == "pinned") slopes = Slopes::Pinned;
+    else if (name == "raise") slopes = Slopes::Raise;
+    else if (name == "lower") slopes = Slopes::Lower;
+    else if (name == "refuse") slopes = Slopes::Refuse;
+    else return false;
+    return true;
+}
 
-    const std::string shownName = DisplayName(inName);
+// The Tiled map's cells, its tilesets read from beside it.
+bool ReadTiledFile(const std::string& inName, TiledCells& cells, std::string& error) {
     std::string text;
-    if (!ReadTextFile(InputPath(inName), text, error)) {
-        ReportError(shownName + ": " + error);
-        return exitBadMap;
-    }
+    if (!ReadTextFile(InputPath(inName), text, error)) return false;
     // Told by the content, so that a map read from a pipe or misnamed reads as well.
     const size_t first = text.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
     const TiledFormat format = first != std::string::npos && text[first] == '{' ? TiledFormat::Tmj : TiledFormat::Tmx;
@@ -257,31 +248,57 @@ int RunImport(const Arguments& args) {
         return ReadTextFile(!source.empty() && source[0] == '/' ? source : folder + source, out, why);
     };
     TiledMap tiled;
-    TiledCells cells;
-    if (!ReadTiledMap(text, format, readTileset, TiledMapFitsAMap, tiled, error) || !ReadTiledCells(tiled, cells, error)) {
-        ReportError(shownName + ": " + error);
-        return exitBadMap;
-    }
-    text.clear();
-    for (const std::string& note : cells.notes) ReportError("note: " + shownName + ": " + note);
+    return ReadTiledMap(text, format, readTileset, TiledMapFitsAMap, tiled, error) &&
+           ReadTiledCells(tiled, cells, error);
+}
 
-    std::vector<uint8_t> filled(cells.missing.size(), 0);
-    long missingCount = 0;
-    size_t firstMissing = 0;
-    for (size_t i = 0; i < cells.missing.size(); ++i) {
-        if (!cells.missing[i]) continue;
-        if (missingCount++ == 0) firstMissing = i;
-    }
+// Cells with no terrain tile take --missing's height and are marked in
+// `filled`; without --missing they are refused, the first one named.
+bool FillMissingCells(const Arguments& args, long missingHeight, TiledCells& cells, std::vector<uint8_t>& filled,
+                      std::string& error) {
+    filled.assign(cells.missing.size(), 0);
+    const long missingCount = std::count(cells.missing.begin(), cells.missing.end(), uint8_t(1));
     if (missingCount > 0 && !HasOption(args, "--missing")) {
-        ReportError(shownName + ": " + std::to_string(missingCount) + (missingCount == 1 ? " cell has" : " cells have") +
-                    " no terrain tile, the first " + CellName(cells.grid, firstMissing) +
-                    " (Resize Map adds such cells): paint them, or fill them with --missing HEIGHT");
-        return exitBadMap;
+        const size_t firstMissing = size_t(std::find(cells.missing.begin(), cells.missing.end(), uint8_t(1)) -
+                                           cells.missing.begin());
+        error = std::to_string(missingCount) + (missingCount == 1 ? " cell has" : " cells have") +
+                " no terrain tile, the first " + CellName(cells.grid, firstMissing) +
+                " (Resize Map adds such cells): paint them, or fill them with --missing HEIGHT";
+        return false;
     }
     for (size_t i = 0; i < cells.missing.size(); ++i) {
         if (!cells.missing[i]) continue;
         cells.map.cells[i].height = int16_t(missingHeight);
         filled[i] = 1;
+    }
+    return true;
+}
+
+int RunImport(const Arguments& args) {
+    std::string error;
+    if (args.words.size() != 2) return UsageError("tiled import needs a Tiled map file and a map file");
+    const std::string& inName = args.words[0];
+    const std::string& mapName = args.words[1];
+    Slopes slopes;
+    if (!ParseSlopes(OptionValue(args, "--slopes", "pinned"), slopes))
+        return UsageError("--slopes needs pinned, raise, lower or refuse: " + OptionValue(args, "--slopes"));
+    long missingHeight = 0;
+    if (HasOption(args, "--missing") &&
+        !ParseWholeNumber(OptionValue(args, "--missing"), lowestHeight, highestHeight, missingHeight))
+        return UsageError("--missing needs a height from " + std::to_string(lowestHeight) + " to " +
+                          std::to_string(highestHeight) + ": " + OptionValue(args, "--missing"));
+
+    const std::string shownName = DisplayName(inName);
+    TiledCells cells;
+    if (!ReadTiledFile(inName, cells, error)) {
+        ReportError(shownName + ": " + error);
+        return exitBadMap;
+    }
+    for (const std::string& note : cells.notes) ReportError("note: " + shownName + ": " + note);
+    std::vector<uint8_t> filled;
+    if (!FillMissingCells(args, missingHeight, cells, filled, error)) {
+        ReportError(shownName + ": " + error);
+        return exitBadMap;
     }
     if (!cells.playersRecorded) {
         if (!HasOption(args, "--base")) {
