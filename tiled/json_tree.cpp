@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tiled/utf8.h"
+
 namespace {
 
 constexpr int maxDepth = 64;
@@ -49,24 +51,6 @@ bool ReadHex4(JsonReader& in, uint32_t& code) {
         code = code * 16 + uint32_t(digit);
     }
     return true;
-}
-
-void AppendUtf8(std::string& out, uint32_t code) {
-    if (code < 0x80) {
-        out += char(code);
-    } else if (code < 0x800) {
-        out += char(0xC0 | (code >> 6));
-        out += char(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += char(0xE0 | (code >> 12));
-        out += char(0x80 | ((code >> 6) & 0x3F));
-        out += char(0x80 | (code & 0x3F));
-    } else {
-        out += char(0xF0 | (code >> 18));
-        out += char(0x80 | ((code >> 12) & 0x3F));
-        out += char(0x80 | ((code >> 6) & 0x3F));
-        out += char(0x80 | (code & 0x3F));
-    }
 }
 
 bool ReadString(JsonReader& in, std::string& out) {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "tiled/utf8.h"
+
 namespace {
 
 // Tiled nests a few levels (map, group layers, tileset, tile, properties);
@@ -53,24 +55,6 @@ bool SkipPast(XmlReader& in, const char* terminator, const char* what) {
         in.Advance();
     }
     return in.Fail(std::string("the file ends inside ") + what);
-}
-
-void AppendUtf8(std::string& out, uint32_t code) {
-    if (code < 0x80) {
-        out += char(code);
-    } else if (code < 0x800) {
-        out += char(0xC0 | (code >> 6));
-        out += char(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += char(0xE0 | (code >> 12));
-        out += char(0x80 | ((code >> 6) & 0x3F));
-        out += char(0x80 | (code & 0x3F));
-    } else {
-        out += char(0xF0 | (code >> 18));
-        out += char(0x80 | ((code >> 12) & 0x3F));
-        out += char(0x80 | ((code >> 6) & 0x3F));
-        out += char(0x80 | (code & 0x3F));
-    }
 }
 
 // Reads an entity or character reference after its '&'.

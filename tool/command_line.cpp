@@ -105,6 +105,18 @@ void WarnIfNotTypeableInEditor(const std::string& fileName) {
                 ": its file names hold only a-z, 0-9 and '.', at most 62 of them");
 }
 
+int WriteImportedMap(const std::string& mapName, const Map& map, GridSize grid, long relevelled) {
+    std::string error;
+    if (!WriteMapFile(map, grid, mapName.c_str(), error)) {
+        ReportError(mapName + ": " + error);
+        return exitNoOutput;
+    }
+    std::printf("%s: %u x %u, %zu cells; the re-levelling changed %ld %s\n", mapName.c_str(), unsigned(grid.width),
+                unsigned(grid.height), map.cells.size(), relevelled, relevelled == 1 ? "cell" : "cells");
+    WarnIfNotTypeableInEditor(mapName);
+    return exitDone;
+}
+
 const char* InputPath(const std::string& name) { return name == "-" ? "/dev/stdin" : name.c_str(); }
 
 std::string DisplayName(const std::string& name) { return name == "-" ? "standard input" : name; }

@@ -51,6 +51,11 @@ bool TypeableInEditor(const std::string& fileName);
 // a map written for it is not one its L cannot load.
 void WarnIfNotTypeableInEditor(const std::string& fileName);
 
+// Writes a map an import made, says its size and how many cells the
+// re-levelling changed, and warns when the editor could not type its name;
+// returns the command's exit status.
+int WriteImportedMap(const std::string& mapName, const Map& map, GridSize grid, long relevelled);
+
 // The name a file is read by: "-" stands for standard input.
 const char* InputPath(const std::string& name);
 // The name a file is called by in messages.

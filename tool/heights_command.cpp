@@ -53,15 +53,7 @@ int RunImport(const Arguments& args) {
         ReportError(DisplayName(pictureName) + ": " + error);
         return exitBadMap;
     }
-    if (!WriteMapFile(imported.map, imported.grid, mapName.c_str(), error)) {
-        ReportError(mapName + ": " + error);
-        return exitNoOutput;
-    }
-    std::printf("%s: %u x %u, %zu cells; the re-levelling changed %ld %s\n", mapName.c_str(),
-                unsigned(imported.grid.width), unsigned(imported.grid.height), imported.map.cells.size(), relevelled,
-                relevelled == 1 ? "cell" : "cells");
-    WarnIfNotTypeableInEditor(mapName);
-    return exitDone;
+    return WriteImportedMap(mapName, imported.map, imported.grid, relevelled);
 }
 
 }  // namespace

@@ -314,15 +314,7 @@ int RunImport(const Arguments& args) {
         ReportError(shownName + ": " + error);
         return exitBadMap;
     }
-    if (!WriteMapFile(cells.map, cells.grid, mapName.c_str(), error)) {
-        ReportError(mapName + ": " + error);
-        return exitNoOutput;
-    }
-    std::printf("%s: %u x %u, %zu cells; the re-levelling changed %ld %s\n", mapName.c_str(),
-                unsigned(cells.grid.width), unsigned(cells.grid.height), cells.map.cells.size(), relevelled,
-                relevelled == 1 ? "cell" : "cells");
-    WarnIfNotTypeableInEditor(mapName);
-    return exitDone;
+    return WriteImportedMap(mapName, cells.map, cells.grid, relevelled);
 }
 
 }  // namespace
