@@ -376,13 +376,11 @@ bool TiledMapFitsAMap(int width, int height, std::string& error) {
     return false;
 }
 
-bool ReadTiledCells(const TiledMap& tiled, TiledCells& out, std::string& error) {
-    out = TiledCells();
-    if (!CheckMapSettings(tiled, error)) return false;
-    const GridSize grid{uint16_t(2 * tiled.width), uint16_t(tiled.height)};
-    out.grid = grid;
-    const size_t count = size_t(grid.width) * (grid.height / 2);
+namespace {
 
+// The players the map records, and a note when Tiled has resized it since
+// it was exported.
+bool ReadMapProperties(const TiledMap& tiled, GridSize grid, TiledCells& out, std::string& error) {
     const TiledProperty* players = FindProperty(tiled.properties, "players");
     if (players != nullptr) {
         long value;
@@ -400,6 +398,19 @@ bool ReadTiledCells(const TiledMap& tiled, TiledCells& out, std::string& error) 
     if (size != nullptr && size->value != actual)
         out.notes.push_back("the map was exported as " + size->value + " and is now " + actual +
                             " (Resize Map or Offset Map in Tiled)");
+    return true;
+}
+
+}  // namespace
+
+bool ReadTiledCells(const TiledMap& tiled, TiledCells& out, std::string& error) {
+    out = TiledCells();
+    if (!CheckMapSettings(tiled, error)) return false;
+    const GridSize grid{uint16_t(2 * tiled.width), uint16_t(tiled.height)};
+    out.grid = grid;
+    const size_t count = size_t(grid.width) * (grid.height / 2);
+
+    if (!ReadMapProperties(tiled, grid, out, error)) return false;
 
     const TiledLayer* layers[sizeof allRoles / sizeof allRoles[0]];
     if (!FindLayers(tiled, layers, out.notes, error)) return false;
