@@ -17,9 +17,10 @@
 // 3. Land: regions meeting in the relief's valleys, joined into the layout's
 //    landmasses, every site given its start area and an equal share of land
 //    grown over the highest relief (land_shape).
-// 4. Heights: mountain ranges along ridge noise, sea floors deepening away
-//    from the coast, smoothed by the editor's slope smoothing; then the flat
-//    land round the sites evened out ring by ring (terrain_heights).
+// 4. Heights: mountain ranges along the winding crests of a noise, sea
+//    floors deepening away from the coast, smoothed by the editor's slope
+//    smoothing; then the flat land round the sites evened out by patches of
+//    woods grown and cleared (terrain_heights).
 // 5. The map is measured; one that falls short is made again from another
 //    seed (setting aside a mountain island or a deep sea when a level was
 //    missing) a few times before the request is refused.
@@ -38,6 +39,8 @@ constexpr long mountainLandPerSite = 600;
 constexpr long levelShareDivisor = 400;
 constexpr int levelsFromSize = 64;
 constexpr int levelsFromWater = 20, levelsToWater = 60;
+// On maps of levelsFromSize and more, at most this share of the coast on straight runs.
+constexpr int mostStraightCoastPercent = 20;
 
 const char* const layoutNames[] = {"islands", "continents", "pangaea"};
 
@@ -192,6 +195,11 @@ std::string FindShortfall(const GenerateRequest& request, const Attempt& attempt
     if (AsksForAllLevels(request)) {
         std::string why = LevelShortfall(map, level);
         if (!why.empty()) return why;
+    }
+    if (request.width >= levelsFromSize && request.height >= levelsFromSize) {
+        const double straight = StraightCoastPercent(attempt.sized.grid, map.cells);
+        if (straight > mostStraightCoastPercent)
+            return Format("%.1f%% of the coast runs straight, %d%% at most", straight, mostStraightCoastPercent);
     }
     if (f.sites.size() >= 2 && request.layout != LandLayout::islands && request.width >= levelsFromSize &&
         request.height >= levelsFromSize) {
