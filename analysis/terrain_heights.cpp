@@ -27,7 +27,7 @@ constexpr int32_t rangeFrom = noiseTop * 40 / 100;
 constexpr int32_t rangeTo = noiseTop * 62 / 100;
 constexpr int32_t rangeTop = 6 * levelOne;
 // The ranges are raised or lowered as a whole until this share of the land is hills or higher.
-constexpr long mountainPercent = 24;
+constexpr long mountainPercent = 32;
 // Where a range's height turns to rock and to snow: rock takes more than a
 // level, so that the slopes are wide and snow caps only the peaks.
 constexpr int32_t rockFrom = 4 * levelOne;
@@ -97,7 +97,7 @@ namespace {
 // to the cell, and less again near the start areas.
 std::vector<int32_t> RangeHeights(GridSize grid, const LandShape& shape, uint64_t seed, int scale,
                                   const std::vector<int32_t>& detail, const std::vector<int32_t>& peaks,
-                                  std::vector<int32_t>& fromCrest) {
+                                  std::vector<int32_t>& fromCrest, std::vector<int32_t>& crestTop) {
     const size_t count = shape.land.size();
     const std::vector<int32_t> crestNoise = FractalNoise(grid, Hash(seed, 21), 2 * scale, 4);
     const std::vector<int32_t> strength = FractalNoise(grid, Hash(seed, 22), 3 * scale, 3);
@@ -116,6 +116,7 @@ std::vector<int32_t> RangeHeights(GridSize grid, const LandShape& shape, uint64_
     fromCrest = RoundFrom(grid, count, isCrest, &crestOf, &crests);
     const std::vector<int32_t> fromStart = RoundFrom(grid, count, [&](size_t c) { return shape.purpose[c] == startCell; });
     std::vector<int32_t> heights(count, INT32_MIN / 2);
+    crestTop.assign(count, INT32_MIN / 2);
     for (size_t cell = 0; cell < count; ++cell) {
         if (shape.land[cell] == 0 || fromCrest[cell] < 0 || shape.purpose[cell] != plainCell) continue;
         const size_t crest = crests[size_t(crestOf[cell])];
@@ -129,6 +130,7 @@ std::vector<int32_t> RangeHeights(GridSize grid, const LandShape& shape, uint64_
             if (clear > 0) height -= clear * levelOne / (flankShortest + flankSpread / 2);
         }
         heights[cell] = height;
+        crestTop[cell] = top;
     }
     return heights;
 }
@@ -160,6 +162,44 @@ int32_t RangeLift(const std::vector<int32_t>& ranges, const std::vector<uint8_t>
     return std::min(std::max(forHills, forSnow), most);
 }
 
+// The mountain island's spine: its summit and the island's cells along a
+// line through the summit's middle in a direction drawn from `seed`, so that
+// the island stands as a ridge rather than a cone.
+std::vector<uint8_t> IslandSpine(GridSize grid, const std::vector<uint8_t>& purpose, uint64_t seed) {
+    const size_t count = purpose.size();
+    std::vector<uint8_t> spine(count, 0);
+    // Offsets from the first summit cell, round the wrap the shorter way.
+    const int width = grid.width;
+    const auto offset = [&](GridPoint from, GridPoint to) {
+        int dx = to.x - from.x;
+        if (dx > width / 2) dx -= width;
+        if (dx < -width / 2) dx += width;
+        return GridPoint{dx, to.y - from.y};
+    };
+    long sumX = 0, sumY = 0, summit = 0;
+    GridPoint first{0, 0};
+    for (size_t cell = 0; cell < count; ++cell) {
+        if (purpose[cell] != peakCell) continue;
+        if (summit == 0) first = CellPoint(grid, cell);
+        const GridPoint d = offset(first, CellPoint(grid, cell));
+        sumX += d.x, sumY += d.y, ++summit, spine[cell] = 1;
+    }
+    if (summit == 0) return spine;
+    // Directions in half-tile units: across, along the diagonals and between.
+    static constexpr int directions[][2] = {{2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}, {-1, 2}, {-1, 1}, {-2, 1}};
+    const auto& [a, b] = directions[seed % std::size(directions)];
+    const long lengthSquared = long(a) * a + long(b) * b;
+    for (size_t cell = 0; cell < count; ++cell) {
+        const uint8_t p = purpose[cell];
+        if (p != mountainCell && p != shoulderCell && p != flankCell) continue;
+        const GridPoint d = offset(first, CellPoint(grid, cell));
+        // Twice the distance from the line through the summit's middle, times the direction's length.
+        const long across = 2 * ((long(d.x) * summit - sumX) * b - (long(d.y) * summit - sumY) * a);
+        if (across * across <= lengthSquared * summit * summit * 4) spine[cell] = 1;
+    }
+    return spine;
+}
+
 }  // namespace
 
 std::vector<int32_t> ShapeHeights(GridSize grid, const LandShape& shape, uint64_t seed, int scale,
@@ -168,12 +208,13 @@ std::vector<int32_t> ShapeHeights(GridSize grid, const LandShape& shape, uint64_
     const std::vector<int32_t> detail = FractalNoise(grid, Hash(seed, 23), std::max(2, scale / 3), 3);
     const std::vector<int32_t> peaks = FractalNoise(grid, Hash(seed, 24), std::max(2, scale / 2), 2);
     const std::vector<int32_t> woods = FractalNoise(grid, Hash(seed, 25), std::max(2, scale / 2), 3);
-    std::vector<int32_t> fromCrest;
-    const std::vector<int32_t> ranges = RangeHeights(grid, shape, seed, scale, detail, peaks, fromCrest);
+    std::vector<int32_t> fromCrest, crestTop;
+    const std::vector<int32_t> ranges = RangeHeights(grid, shape, seed, scale, detail, peaks, fromCrest, crestTop);
     const int32_t lift = RangeLift(ranges, shape.land, fromCrest, 2 * ((long(count) + 399) / 400));
     const std::vector<int32_t> fromWater = RoundFrom(grid, count, [&](size_t c) { return shape.land[c] == 0; });
     const std::vector<int32_t> fromLand = RoundFrom(grid, count, [&](size_t c) { return shape.land[c] != 0; });
-    const std::vector<int32_t> fromSpine = RoundFrom(grid, count, [&](size_t c) { return shape.purpose[c] == peakCell; });
+    const std::vector<uint8_t> spine = IslandSpine(grid, shape.purpose, Hash(seed, 26));
+    const std::vector<int32_t> fromSpine = RoundFrom(grid, count, [&](size_t c) { return spine[c] != 0; });
 
     std::vector<int32_t> elevation(count, 0);
     Map land, water;
@@ -193,7 +234,8 @@ std::vector<int32_t> ShapeHeights(GridSize grid, const LandShape& shape, uint64_
             continue;
         }
         water.cells[cell].height = 1;
-        int32_t mountain = ranges[cell] + lift;
+        // A range too low for rock would be a thin line of woods along its crest: none.
+        int32_t mountain = crestTop[cell] + lift >= rockFrom ? ranges[cell] + lift : INT32_MIN / 2;
         const uint8_t purpose = shape.purpose[cell];
         const bool onIsland = fromSpine[cell] >= 0 && purpose != startCell && purpose != plainCell && purpose != bridgeCell;
         // The island's contours wander with the detail noise, so that its slopes are no rings.
@@ -390,7 +432,7 @@ void GrowPatch(Evening& e, size_t seed, bool grow, size_t s, int radius, long wa
         size_t around[neighbourCount];
         const int n = NeighbourCells(e.grid, cell, around);
         for (int k = 0; k < n; ++k) beside += (mark[around[k]] & 2) != 0;
-        frontier.push({(grow ? e.elevation[cell] : -e.elevation[cell]) + beside * levelOne / 4, uint32_t(cell)});
+        frontier.push({(grow ? e.elevation[cell] : -e.elevation[cell]) + beside * levelOne / 2, uint32_t(cell)});
     };
     offer(seed);
     long inside = 0;
