@@ -27,9 +27,10 @@
 
 namespace {
 
-// Tries: as many as fit in the time of a few on the largest maps.
+// Tries: as many as fit in the time of about nine on the largest maps, so
+// that the densest small requests (eight players on 64 x 64) have hundreds.
 constexpr long attemptCells = 600000;
-constexpr long fewestAttempts = 6, mostAttempts = 24;
+constexpr long fewestAttempts = 6, mostAttempts = 300;
 constexpr int widestStartRadius = 6;
 // Below this much land per site, no site's land is likely to hold a peak
 // clear of its start area: a mountain island is raised from the start.

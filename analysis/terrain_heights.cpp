@@ -100,7 +100,7 @@ std::vector<int32_t> RangeHeights(GridSize grid, const LandShape& shape, uint64_
                                   std::vector<int32_t>& fromCrest, std::vector<int32_t>& crestTop) {
     const size_t count = shape.land.size();
     const std::vector<int32_t> crestNoise = FractalNoise(grid, Hash(seed, 21), 2 * scale, 4);
-    const std::vector<int32_t> strength = FractalNoise(grid, Hash(seed, 22), 3 * scale, 3);
+    const std::vector<int32_t> strength = FractalNoise(grid, Hash(seed, 22), 5 * scale, 2);
     // The crests: where the crest noise crosses its middle, a line one cell wide.
     const auto isCrest = [&](size_t cell) {
         if (crestNoise[cell] < noiseHalf) return false;
