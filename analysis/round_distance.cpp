@@ -2,7 +2,6 @@
 
 namespace {
 
-constexpr int32_t cornerStep = 7;
 // Distances pending are at most this far past the one being handled.
 constexpr size_t bucketCount = 8;
 
@@ -36,9 +35,7 @@ void RoundDistanceFrom(GridSize grid, const std::vector<size_t>& sources, const 
             for (int k = 0; k < n; ++k) {
                 const size_t next = around[k];
                 if (!everywhere && passable[next] == 0) continue;
-                // The width is even, so a cell's column is odd when its index is:
-                // an odd column apart is a step along an edge.
-                const int32_t cost = current + (((cell ^ next) & 1) != 0 ? roundStep : cornerStep);
+                const int32_t cost = current + RoundStepBetween(cell, next);
                 if (distance[next] >= 0 && distance[next] <= cost) continue;
                 distance[next] = cost;
                 if (nearest != nullptr) (*nearest)[next] = (*nearest)[cell];

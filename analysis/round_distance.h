@@ -10,8 +10,16 @@
 
 #include "map/map_model.h"
 
-// What one step along a tile's edge counts.
+// What one step along a tile's edge counts, and one past its corner.
 constexpr int32_t roundStep = 5;
+constexpr int32_t roundCornerStep = 7;
+
+// What the step from `cell` to its neighbour `next` counts. The width is
+// even, so a cell's column is odd when its index is: an odd column apart is
+// a step along an edge.
+inline int32_t RoundStepBetween(size_t cell, size_t next) {
+    return ((cell ^ next) & 1) != 0 ? roundStep : roundCornerStep;
+}
 
 // Walks from all `sources` at once onto cells whose `passable` entry is
 // non-zero (onto every cell when it is empty). Leaves in `distance` each
