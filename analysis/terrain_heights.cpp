@@ -238,10 +238,11 @@ std::vector<int32_t> ShapeHeights(GridSize grid, const LandShape& shape, uint64_
         int32_t mountain = crestTop[cell] + lift >= rockFrom ? ranges[cell] + lift : INT32_MIN / 2;
         const uint8_t purpose = shape.purpose[cell];
         const bool onIsland = fromSpine[cell] >= 0 && purpose != startCell && purpose != plainCell && purpose != bridgeCell;
-        // The island's contours wander with the detail noise, so that its slopes are no rings.
+        // The island's contours wander with the detail noise, so that its
+        // slopes are no rings; its spine stays snow.
         if (onIsland)
             mountain = std::max(mountain, islandTop - fromSpine[cell] * levelOne / islandFlank +
-                                              Jitter(detail[cell], islandJitter));
+                                              (fromSpine[cell] > 0 ? Jitter(detail[cell], islandJitter) : 0));
         const bool sand = detail[cell] < dunesDetail ||
                           (fromWater[cell] >= 0 && fromWater[cell] <= beachSteps * roundStep && detail[cell] < beachDetail);
         // Lowland is grass or sand; its fraction of a level says where woods would grow first.
@@ -273,8 +274,9 @@ constexpr size_t radiusCount = std::size(profileRadii);
 // Aim this many ten-thousandths above each bar; a move counts only when it
 // brings the radius furthest from its aim nearer.
 constexpr int64_t aimAbovePoints = 1;
-constexpr int seedsPerSite = 3;
-constexpr size_t sitesTried = 6;
+// Patches tried a move: seeds per site and sites, and more of both when those find none.
+constexpr int seedsPerSite = 3, seedsPerSiteStuck = 8;
+constexpr size_t sitesTried = 6, sitesTriedStuck = 24;
 constexpr long largestPatch = 60;
 // A hill needs grass round it and sand round that before the coast.
 constexpr int32_t hillFromWater = 3;
@@ -462,7 +464,7 @@ void GrowPatch(Evening& e, size_t seed, bool grow, size_t s, int radius, long wa
 
 // Tries patches round site `s` at radius index r: clearings (grow false)
 // or woods; keeps the first that lowers the unevenness. Whether one did.
-bool TryPatches(Evening& e, size_t s, size_t r, bool grow, int64_t& unevenness) {
+bool TryPatches(Evening& e, size_t s, size_t r, bool grow, int seedsToTry, int64_t& unevenness) {
     const int radius = profileRadii[r];
     std::vector<std::pair<int64_t, uint32_t>> seeds;
     long least = 0, most = 0;
@@ -478,7 +480,7 @@ bool TryPatches(Evening& e, size_t s, size_t r, bool grow, int64_t& unevenness) 
         }
         seeds.push_back({spared * 16 * levelOne + (grow ? -e.elevation[cell] : e.elevation[cell]), uint32_t(cell)});
     }
-    const size_t tries = std::min(seeds.size(), size_t(seedsPerSite));
+    const size_t tries = std::min(seeds.size(), size_t(seedsToTry));
     std::partial_sort(seeds.begin(), seeds.begin() + long(tries), seeds.end());
     // As many cells as take the site to the aim.
     const long wanted = grow ? e.flat[s][r] - least * 100 / AimPercent(r) : (AimPercent(r) * most + 99) / 100 - e.flat[s][r];
@@ -526,10 +528,14 @@ void EvenFlatLand(GridSize grid, const LandShape& shape, const std::vector<size_
         std::sort(poor.begin(), poor.end());
         std::sort(rich.begin(), rich.end());
         bool moved = false;
-        for (size_t k = 0; k < poor.size() && k < sitesTried && !moved; ++k)
-            moved = TryPatches(e, std::get<1>(poor[k]), std::get<2>(poor[k]), false, unevenness);
-        for (size_t k = 0; k < rich.size() && k < sitesTried && !moved; ++k)
-            moved = TryPatches(e, std::get<1>(rich[k]), std::get<2>(rich[k]), true, unevenness);
+        for (const bool stuck : {false, true}) {
+            const size_t sitesToTry = stuck ? sitesTriedStuck : sitesTried;
+            const int seedsToTry = stuck ? seedsPerSiteStuck : seedsPerSite;
+            for (size_t k = 0; k < poor.size() && k < sitesToTry && !moved; ++k)
+                moved = TryPatches(e, std::get<1>(poor[k]), std::get<2>(poor[k]), false, seedsToTry, unevenness);
+            for (size_t k = 0; k < rich.size() && k < sitesToTry && !moved; ++k)
+                moved = TryPatches(e, std::get<1>(rich[k]), std::get<2>(rich[k]), true, seedsToTry, unevenness);
+        }
         if (!moved) break;
     }
 }
