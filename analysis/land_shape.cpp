@@ -11,6 +11,7 @@
 
 #include "analysis/fairness.h"
 #include "analysis/land_evening.h"
+#include "analysis/round_distance.h"
 
 // How the land is laid out:
 // 1. Every cell goes to the site it is cheapest to walk to, where walking over
@@ -31,7 +32,7 @@ namespace {
 constexpr int32_t stepCostBase = 8;
 constexpr int stepCostShift = 11;  // noiseTop >> 11 = 31 more for the lowest relief
 constexpr int roughnessShift = 11;  // up to 31 more
-constexpr size_t costRing = 128;   // more than the dearest step
+constexpr size_t costRing = 512;   // more than the dearest step
 // Land midway between two sites counts as this much higher relief, less
 // and less over this many steps off the middle.
 constexpr int32_t sharedGroundBonus = noiseTop / 4;
@@ -114,8 +115,11 @@ void ForStartArea(GridSize grid, size_t site, int radius, const std::function<vo
 }
 
 // A walk's cost onto a cell: cheap over high relief, with a roughness of
-// finer noise so that no line between regions runs straight.
-int32_t StepCost(int32_t relief, uint8_t roughness) { return stepCostBase + ((noiseTop - relief) >> stepCostShift) + roughness; }
+// finer noise so that no line between regions runs straight; counted as
+// round distances, so that those lines do not settle along the diagonals.
+int32_t StepCost(int32_t relief, uint8_t roughness, size_t cell, size_t next) {
+    return (stepCostBase + ((noiseTop - relief) >> stepCostShift) + roughness) * RoundStepBetween(cell, next);
+}
 
 struct Regions {
     std::vector<int32_t> owner;    // the site whose region the cell is in
@@ -152,7 +156,7 @@ Regions GrowRegions(GridSize grid, const std::vector<size_t>& sites, int startRa
             const int n = NeighbourCells(grid, cell, around);
             for (int k = 0; k < n; ++k) {
                 const size_t next = around[k];
-                const int32_t cost = current + StepCost(relief[next], roughness[next]);
+                const int32_t cost = current + StepCost(relief[next], roughness[next], cell, next);
                 if (cost >= regions.cost[next]) continue;
                 regions.cost[next] = cost;
                 regions.owner[next] = regions.owner[cell];
@@ -183,7 +187,8 @@ std::vector<Crossing> FindCrossings(GridSize grid, const Regions& regions, const
         for (int k = 0; k < n; ++k) {
             const int32_t a = regions.owner[cell], b = regions.owner[around[k]];
             if (a >= b) continue;
-            const int64_t cost = int64_t(regions.cost[cell]) + regions.cost[around[k]] + StepCost(relief[around[k]], roughness[around[k]]);
+            const int64_t cost = int64_t(regions.cost[cell]) + regions.cost[around[k]] +
+                                 StepCost(relief[around[k]], roughness[around[k]], cell, around[k]);
             const auto key = std::make_pair(a, b);
             const auto found = best.find(key);
             if (found == best.end() || cost < found->second.cost)

@@ -18,18 +18,20 @@
 // 3. Land: regions meeting in the relief's valleys, joined into the layout's
 //    landmasses, every site given its start area and an equal share of land
 //    grown over the highest relief (land_shape).
-// 4. Heights: mountain ranges along ridge noise, sea floors deepening away
-//    from the coast, smoothed by the editor's slope smoothing; then the flat
-//    land round the sites evened out ring by ring (terrain_heights).
+// 4. Heights: mountain ranges along the winding crests of a noise, sea
+//    floors deepening away from the coast, smoothed by the editor's slope
+//    smoothing; then the flat land round the sites evened out by patches of
+//    woods grown and cleared (terrain_heights).
 // 5. The map is measured; one that falls short is made again from another
 //    seed (setting aside a mountain island or a deep sea when a level was
 //    missing) a few times before the request is refused.
 
 namespace {
 
-// Tries: as many as fit in the time of a few on the largest maps.
+// Tries: as many as fit in the time of about nine on the largest maps, so
+// that the densest small requests (eight players on 64 x 64) have hundreds.
 constexpr long attemptCells = 600000;
-constexpr long fewestAttempts = 6, mostAttempts = 24;
+constexpr long fewestAttempts = 6, mostAttempts = 300;
 constexpr int widestStartRadius = 6;
 // Below this much land per site, no site's land is likely to hold a peak
 // clear of its start area: a mountain island is raised from the start.
@@ -39,6 +41,8 @@ constexpr long mountainLandPerSite = 600;
 constexpr long levelShareDivisor = 400;
 constexpr int levelsFromSize = 64;
 constexpr int levelsFromWater = 20, levelsToWater = 60;
+// On maps of levelsFromSize and more, at most this share of the coast on straight runs.
+constexpr int mostStraightCoastPercent = 20;
 
 const char* const layoutNames[] = {"islands", "continents", "pangaea"};
 
@@ -193,6 +197,11 @@ std::string FindShortfall(const GenerateRequest& request, const Attempt& attempt
     if (AsksForAllLevels(request)) {
         std::string why = LevelShortfall(map, level);
         if (!why.empty()) return why;
+    }
+    if (request.width >= levelsFromSize && request.height >= levelsFromSize) {
+        const double straight = StraightCoastPercent(attempt.sized.grid, map.cells);
+        if (straight > mostStraightCoastPercent)
+            return Format("%.1f%% of the coast runs straight, %d%% at most", straight, mostStraightCoastPercent);
     }
     if (f.sites.size() >= 2 && request.layout != LandLayout::islands && request.width >= levelsFromSize &&
         request.height >= levelsFromSize) {

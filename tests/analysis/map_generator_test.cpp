@@ -116,14 +116,14 @@ void ExpectGoodMap(const GenerateRequest& r, const SizedMap& g) {
     }
 }
 
-// Every layout, player counts and water shares, a few seeds each. Seven
-// and eight players on 64 x 64 are met reliably as islands at 40 % water
-// only: the densest requests are at times refused (see the README).
+// Every layout, player counts and water shares, a few seeds each. Eight
+// players on 64 x 64 as pangaea at 60 % water (about 100 land cells a
+// site) are at times refused still (see the README), so left out.
 TEST(Generate, EveryLayoutKeepsItsPromisesOnSmallMaps) {
     for (LandLayout layout : layouts) {
         for (int players = 2; players <= 8; ++players) {
             for (int water : {20, 40, 60}) {
-                if (players >= 7 && (water != 40 || layout != LandLayout::islands)) continue;
+                if (players == 8 && water == 60 && layout == LandLayout::pangaea) continue;
                 for (uint32_t seed = 1; seed <= 2; ++seed) {
                     const GenerateRequest r = Request(64, 64, players, seed + 10 * uint32_t(players), water, layout);
                     SizedMap g;
