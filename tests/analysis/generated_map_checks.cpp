@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "generated_map_checks.h"
+#include "tests/analysis/generated_map_checks.h"
 
 #include <gtest/gtest.h>
 

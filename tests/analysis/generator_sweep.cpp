@@ -14,7 +14,7 @@
 #include "analysis/fairness.h"
 #include "analysis/map_generator.h"
 #include "analysis/terrain_measures.h"
-#include "generated_map_checks.h"
+#include "tests/analysis/generated_map_checks.h"
 
 namespace {
 

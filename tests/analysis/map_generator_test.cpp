@@ -9,7 +9,7 @@
 
 #include "analysis/map_generator.h"
 #include "analysis/terrain_measures.h"
-#include "generated_map_checks.h"
+#include "tests/analysis/generated_map_checks.h"
 
 namespace {
 
