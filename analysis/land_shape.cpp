@@ -19,7 +19,8 @@
 // 2. Regions are joined into groups as the layout asks (none for islands,
 //    pairs and threes for continents, all for pangaea) along their cheapest
 //    crossings, and each crossing's path becomes a land bridge. Where two
-//    groups meet, a line of cells is kept as water.
+//    groups meet, a line of cells is kept as water, widened here and there
+//    by a noise so that the channel wanders and varies in width.
 // 3. Every site gets its start area and the same share of the land, grown
 //    outwards from it into its group over the highest relief first, pulled
 //    back towards the site the further it goes: the coast follows the relief.
@@ -31,8 +32,11 @@ namespace {
 // Walking costs: a step over the lowest relief costs three times one over the highest.
 constexpr int32_t stepCostBase = 8;
 constexpr int stepCostShift = 11;  // noiseTop >> 11 = 31 more for the lowest relief
-constexpr int roughnessShift = 11;  // up to 31 more
-constexpr size_t costRing = 512;   // more than the dearest step
+// Up to 63 more where water parts the groups: strong enough that the line
+// halfway between two sites wanders with the noise rather than running
+// straight; up to 31 where no water follows it.
+constexpr int roughnessShift = 10, landRoughnessShift = 11;
+constexpr size_t costRing = 2048;  // more than the dearest step
 // Land midway between two sites counts as this much higher relief, less
 // and less over this many steps off the middle.
 constexpr int32_t sharedGroundBonus = noiseTop / 4;
@@ -270,6 +274,38 @@ void KeepGroupsApart(Work& work) {
         for (int k = 0; k < n; ++k) {
             if (work.groupOf[around[k]] > work.groupOf[cell]) work.water[cell] = 1;
         }
+    }
+}
+
+// Widens the water between groups by up to `channelPasses` cells on either
+// side where the noise is highest, so that the channels vary in width; at
+// most `budget` cells, so that the land still finds room, and none within
+// `keepClear` steps of a site.
+constexpr int channelPasses = 2;
+void WidenChannels(Work& work, const std::vector<int32_t>& fromSites, int keepClear, const std::vector<int32_t>& noise,
+                   long budget) {
+    for (int pass = 0; pass < channelPasses && budget > 0; ++pass) {
+        const int32_t above = noiseHalf - noiseTop / 8 + pass * (noiseTop / 5);
+        std::vector<std::pair<int32_t, uint32_t>> wider;  // (-noise, cell): the highest noise first
+        std::vector<uint8_t> offered(work.water.size(), 0);
+        for (size_t cell = 0; cell < work.water.size(); ++cell) {
+            if (work.water[cell] == 0 || work.groupOf[cell] < 0) continue;
+            size_t around[neighbourCount];
+            const int n = NeighbourCells(work.grid, cell, around);
+            for (int k = 0; k < n; ++k) {
+                const size_t next = around[k];
+                if (offered[next] != 0 || work.water[next] != 0 || work.land[next] != 0 || noise[next] < above) continue;
+                if (fromSites[next] >= 0 && fromSites[next] <= keepClear) continue;
+                offered[next] = 1;
+                wider.push_back({-noise[next], uint32_t(next)});
+            }
+        }
+        if (long(wider.size()) > budget) {
+            std::nth_element(wider.begin(), wider.begin() + budget, wider.end());
+            wider.resize(size_t(budget));
+        }
+        for (const auto& entry : wider) work.water[entry.second] = 1;
+        budget -= long(wider.size());
     }
 }
 
@@ -582,10 +618,14 @@ bool ShapeLand(const LandRequest& request, const std::vector<int32_t>& relief, R
     Work work{grid, out.land, out.purpose, std::vector<uint8_t>(count, 0), std::vector<int32_t>(count, -1),
               std::vector<int32_t>(count, -1)};
     std::vector<int32_t> siteGroup;
+    uint64_t channelSeed = 0;
     if (players > 0) {
         std::vector<uint8_t> roughness(count);
-        const std::vector<int32_t> fine = FractalNoise(grid, random.Next(), std::max(2, request.roughnessScale), 3);
-        for (size_t cell = 0; cell < count; ++cell) roughness[cell] = uint8_t(fine[cell] >> roughnessShift);
+        channelSeed = random.Next();
+        const std::vector<int32_t> fine = FractalNoise(grid, channelSeed, std::max(2, request.roughnessScale), 3);
+        channelSeed = ~channelSeed;  // the channels' own noise, drawn without moving the random numbers on
+        const int shift = request.layout == LandLayout::pangaea ? landRoughnessShift : roughnessShift;
+        for (size_t cell = 0; cell < count; ++cell) roughness[cell] = uint8_t(fine[cell] >> shift);
         const Regions regions = GrowRegions(grid, request.sites, request.startRadius, relief, roughness);
         const std::vector<Crossing> bridges =
             GroupSites(request.layout, FindCrossings(grid, regions, relief, roughness), players, random, siteGroup);
@@ -598,6 +638,13 @@ bool ShapeLand(const LandRequest& request, const std::vector<int32_t>& relief, R
     }
     std::vector<int32_t> fromSites(count, -1), unused;
     if (players > 0) StepFromSources(grid, request.sites, {}, false, fromSites, unused);
+    if (request.layout != LandLayout::pangaea && players > 1) {
+        // A quarter of the water not yet kept so: the rest is for the sea, the deep and the mountain island.
+        long spare = long(count) - request.landCells;
+        for (size_t cell = 0; cell < count; ++cell) spare -= work.water[cell] != 0 && work.land[cell] == 0;
+        WidenChannels(work, fromSites, request.startRadius + 2,
+                      FractalNoise(grid, channelSeed, std::max(2, request.roughnessScale), 2), spare / 4);
+    }
     const long levelCells = (long(count) + 399) / 400;  // 0.25 % of the map
     long reserved = 0;
     if (request.mountainIsland) {
