@@ -108,3 +108,13 @@ void ExpectGoodMap(const GenerateRequest& r, const SizedMap& g) {
         }
     }
 }
+
+bool GenerateGoodMap(const GenerateRequest& r, SizedMap& g) {
+    std::string why;
+    if (!GenerateMap(r, g, why)) {
+        ADD_FAILURE() << Describe(r) << ": " << why;
+        return false;
+    }
+    ExpectGoodMap(r, g);
+    return true;
+}

@@ -18,3 +18,6 @@ std::string Text(const SizedMap& g);
 // Everything a generated map promises, checked on the map as its file holds
 // it and measured afresh, against the bars as decimals (gtest expectations).
 void ExpectGoodMap(const GenerateRequest& r, const SizedMap& g);
+// Generates the request and checks the map; false, with a test failure,
+// when the request is refused.
+bool GenerateGoodMap(const GenerateRequest& r, SizedMap& g);

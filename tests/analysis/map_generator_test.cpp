@@ -22,11 +22,8 @@ TEST(Generate, EveryLayoutKeepsItsPromisesOnSmallMaps) {
             for (int water : {20, 40, 60}) {
                 if (players == 8 && water == 60 && layout == LandLayout::pangaea) continue;
                 for (uint32_t seed = 1; seed <= 2; ++seed) {
-                    const GenerateRequest r = Request(64, 64, players, seed + 10 * uint32_t(players), water, layout);
                     SizedMap g;
-                    std::string why;
-                    ASSERT_TRUE(GenerateMap(r, g, why)) << Describe(r) << ": " << why;
-                    ExpectGoodMap(r, g);
+                    GenerateGoodMap(Request(64, 64, players, seed + 10 * uint32_t(players), water, layout), g);
                 }
             }
         }
@@ -38,11 +35,8 @@ TEST(Generate, LargerAndOddShapedMaps) {
     const Shape shapes[] = {{128, 128, 8}, {128, 64, 5}, {64, 128, 3}, {256, 510, 32}};
     for (const Shape& shape : shapes) {
         for (LandLayout layout : allLayouts) {
-            const GenerateRequest r = Request(shape.width, shape.height, shape.players, 3, 40, layout);
             SizedMap g;
-            std::string why;
-            ASSERT_TRUE(GenerateMap(r, g, why)) << Describe(r) << ": " << why;
-            ExpectGoodMap(r, g);
+            GenerateGoodMap(Request(shape.width, shape.height, shape.players, 3, 40, layout), g);
         }
     }
 }
@@ -72,11 +66,8 @@ TEST(Generate, NoneOrOnePlayerTinyMapsAndTheWaterExtremes) {
         {64, 64, 4, 10}, {64, 64, 4, 80}, {32, 16, 2, 25}, {65534, 2, 3, 40}, {2, 65534, 3, 40}, {20, 20, 4, 40},
     };
     for (const Case& c : cases) {
-        const GenerateRequest r = Request(c.width, c.height, c.players, 7, c.water);
         SizedMap g;
-        std::string why;
-        ASSERT_TRUE(GenerateMap(r, g, why)) << Describe(r) << ": " << why;
-        ExpectGoodMap(r, g);
+        GenerateGoodMap(Request(c.width, c.height, c.players, 7, c.water), g);
     }
 }
 
@@ -84,11 +75,8 @@ TEST(Generate, NoneOrOnePlayerTinyMapsAndTheWaterExtremes) {
 // that held 12, 9 players losing levels.
 TEST(Generate, PlayerCountsPastEightOnRoomyMaps) {
     for (int players : {9, 11, 12}) {
-        const GenerateRequest r = Request(128, 128, players, 1, 40);
         SizedMap g;
-        std::string why;
-        ASSERT_TRUE(GenerateMap(r, g, why)) << Describe(r) << ": " << why;
-        ExpectGoodMap(r, g);
+        GenerateGoodMap(Request(128, 128, players, 1, 40), g);
     }
 }
 

@@ -43,11 +43,6 @@ def grey_pixels(file_name):
     return width, height, [p for row in rows for p in row]
 
 
-def run_with_input(data, *args):
-    done = subprocess.run([cli.TOOL, *args], input=data, capture_output=True, cwd=cli.WORK)
-    return cli.Run(done.returncode, done.stdout.decode(), done.stderr.decode(), 0, 0)
-
-
 def expect_usage_errors(cases):
     for args in cases:
         result = run(*args)
@@ -131,7 +126,7 @@ def test_heights_import():
 
     # A picture from standard input, and no --players: none.
     grey = write_png("grey.png", 4, 2, 0, 8, [96, 128, 128, 96, 128, 128, 96, 96])
-    result = run_with_input(read_bytes(grey), "heights", "import", "-", "piped.map")
+    result = run("heights", "import", "-", "piped.map", piped=read_bytes(grey))
     check(result.code == 0 and result.out == "piped.map: 4 x 4, 8 cells; the re-levelling changed 0 cells\n",
           f"heights import from standard input: {result}")
     check(read_bytes(path("piped.map")).startswith(b"4 4 0\n"), "import without --players made players")
