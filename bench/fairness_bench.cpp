@@ -8,8 +8,8 @@
 
 #include "analysis/fairness.h"
 #include "analysis/map_generator.h"
+#include "pictures/overview_marks.h"
 #include "pictures/overview_picture.h"
-#include "tool/overview_marks.h"
 
 namespace {
 

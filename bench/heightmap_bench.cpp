@@ -12,7 +12,7 @@
 #include "analysis/heightmap.h"
 #include "map/brushes.h"
 #include "map/map_file.h"
-#include "tool/heightmap_file.h"
+#include "pictures/heightmap_file.h"
 
 namespace {
 

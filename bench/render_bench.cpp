@@ -10,8 +10,8 @@
 #include <random>
 #include <string>
 
-#include "tool/drawing_library.h"
-#include "tool/picture_file.h"
+#include "pictures/drawing_table.h"
+#include "pictures/picture_file.h"
 
 namespace {
 

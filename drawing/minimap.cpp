@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "drawing/screen_layout.h"
+#include "artwork/screen_layout.h"
 #include "drawing/view_geometry.h"
 #include "gfx/pixels.h"
 #include "gfx/surface.h"

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
+#include "artwork/screen_layout.h"
 #include "artwork/tiles.h"
-#include "drawing/screen_layout.h"
 #include "map/map_model.h"
 
 constexpr int columnStep = tileWidth / 2;   // screen pixels per grid column

@@ -5,13 +5,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "drawing/screen_layout.h"
+#include "artwork/screen_layout.h"
 #include "editor/editor_state.h"
 #include "editor/frame.h"
 #include "editor/prompts.h"
 #include "editor/startup.h"
 #include "editor/view.h"
 #include "gfx/font.h"
+#include "gfx/surface.h"
 #include "map/brushes.h"
 #include "map/map_file.h"
 
@@ -35,7 +36,7 @@ long TypedNumber(const char* text) { return std::strtol(text, nullptr, 10); }
 void ShowPrompt(const char* prompt) {
     ClearPanel();
     PrintText(screen, uiFont, 0, promptLine, "%s", prompt);
-    SDL_Flip(screen);
+    FlipScreen(screen);
 }
 
 // One step of the cursor: the row test decides whether it moves; the view is
@@ -53,14 +54,14 @@ void ChoosePlayer(const Map& map) {
         ClearPanel();
         PrintText(screen, uiFont, 0, promptLine,
                   "This map is not setted for this option. - Press any key to continue");
-        SDL_Flip(screen);
+        FlipScreen(screen);
         WaitForInput();
         viewDrawn = false;
         return;
     }
     ClearPanel();
     PrintText(screen, uiFont, 0, promptLine, "Type the Player ID(MAX:%d)", map.playerCount);
-    SDL_Flip(screen);
+    FlipScreen(screen);
     ReadLine(screen, uiFont, 0, firstFieldLine, numberText, sizeof numberText);
     currentPlayer = static_cast<uint8_t>(TypedNumber(numberText));
     if (currentPlayer > map.playerCount) {
@@ -80,7 +81,7 @@ void MakeNewMap(Map& map) {
     ReadLine(screen, uiFont, 0, firstFieldLine, widthText, sizeof widthText);
     ReadLine(screen, uiFont, 0, secondFieldLine, heightText, sizeof heightText);
     PrintText(screen, uiFont, 0, secondPromptLine, "Number of Players(MAX 32):");
-    SDL_Flip(screen);
+    FlipScreen(screen);
     ReadLine(screen, uiFont, 0, thirdFieldLine, numberText, sizeof numberText);
     MakeMapFromTypedSizes(map, widthText, heightText, numberText);
 }
@@ -112,7 +113,7 @@ void ShowMessage(const char* message) {
         while (start < text.size() && text[start] == ' ') ++start;
         y += panelLineStep;
     }
-    SDL_Flip(screen);
+    FlipScreen(screen);
     WaitForInput();
     viewDrawn = false;
 }

@@ -1,15 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "editor/frame.h"
 
+#include "artwork/screen_layout.h"
 #include "drawing/minimap.h"
-#include "drawing/screen_layout.h"
 #include "editor/editor_state.h"
 #include "editor/map_view.h"
 #include "editor/pointer.h"
 #include "gfx/font.h"
 #include "gfx/surface.h"
-
-int (*FlipScreen)(SDL_Surface*) = SDL_Flip;
 
 namespace {
 

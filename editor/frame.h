@@ -13,6 +13,3 @@ void ClearPanel();
 // it, onto the screen.
 void DrawMinimap(const Map& map);
 void DrawViewportMarker();
-
-// Shows a composed frame; SDL_Flip unless a test replaces it.
-extern int (*FlipScreen)(SDL_Surface*);

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "drawing/screen_layout.h"
+#include "artwork/screen_layout.h"
 #include "editor/editor_state.h"
 #include "editor/main_loop.h"
 #include "editor/prompts.h"
@@ -16,10 +16,10 @@ int main(int, char**) {
     InitEditor();
 
     BlitAt(introImage, 0, 0);
-    SDL_Flip(screen);
+    FlipScreen(screen);
     WaitForInput();
     ClearSurface(screen);
-    SDL_Flip(screen);
+    FlipScreen(screen);
     SDL_FreeSurface(introImage);
     introImage = nullptr;
 

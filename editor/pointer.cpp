@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "drawing/screen_layout.h"
+#include "artwork/screen_layout.h"
 #include "editor/editor_state.h"
 #include "editor/view.h"
 

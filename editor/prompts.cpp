@@ -18,7 +18,7 @@ void ReadLine(SDL_Surface* dst, Font* font, int x, int y, char* text, size_t siz
     const size_t capacity = size >= 2 ? size - 2 : 0;
     size_t count = 0;
     bool done = false;
-    SDL_Flip(dst);
+    FlipScreen(dst);
     while (true) {
         SDL_Event event;
         // Drained to the end even after Return: keys already queued still count.
@@ -43,7 +43,7 @@ void ReadLine(SDL_Surface* dst, Font* font, int x, int y, char* text, size_t siz
         ClearRect(dst, MakeRect(x, y, width, 16));
         PrintText(dst, font, x, y, "%s", shown);
         if (size >= 1) text[count] = '\0';
-        SDL_Flip(dst);
+        FlipScreen(dst);
 
         if (done) return;
     }

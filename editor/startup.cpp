@@ -6,8 +6,8 @@
 #include <string>
 
 #include "artwork/artwork_files.h"
+#include "artwork/screen_layout.h"
 #include "drawing/artwork_loading.h"
-#include "drawing/screen_layout.h"
 #include "editor/editor_state.h"
 #include "gfx/font.h"
 #include "gfx/surface.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "artwork/artwork_files.h"
+#include "artwork/screen_layout.h"
 #include "gfx/surface.h"
 
 namespace {
@@ -185,6 +186,6 @@ int TextWidth(Font* font, const char* format, ...) {
 
 void PrintCentred(SDL_Surface* dst, Font* font, int y, const char* text) {
     // Centred on the screen's middle column whatever dst's width.
-    const int x = 400 - TextWidth(font, "%s", text) / 2;
+    const int x = screenWidth / 2 - TextWidth(font, "%s", text) / 2;
     PrintText(dst, font, x, y, "%s", text);
 }

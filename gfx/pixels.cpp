@@ -119,6 +119,6 @@ SDL_Surface* DrawWithShadow(SDL_Surface* image) {
     if (shadow) BlitAt(shadow, 0, 0);  // without a shadow the image still goes on screen
     BlitAt(image, 0, 0);
     if (shadow) SDL_FreeSurface(shadow);
-    SDL_Flip(screen);
+    FlipScreen(screen);
     return screen;
 }

@@ -9,6 +9,7 @@
 #include "artwork/colours.h"
 
 SDL_Surface* screen = nullptr;
+int (*FlipScreen)(SDL_Surface*) = SDL_Flip;
 
 namespace {
 

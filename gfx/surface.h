@@ -8,6 +8,9 @@
 
 // The 800 x 600 video surface; owned by SDL, set once at start-up.
 extern SDL_Surface* screen;
+// Shows what was drawn on a screen: SDL_Flip unless a test replaces it, so
+// every flip of the programs goes through here.
+extern int (*FlipScreen)(SDL_Surface*);
 
 // Starts SDL's video and sets `screen` to a width x height x depth mode with
 // `flags`; false with the line to show ("Unable to init SDL: ..." or

@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "artwork/screen_layout.h"
 #include "drawing/artwork_loading.h"
-#include "drawing/screen_layout.h"
+#include "files/safe_file.h"
 #include "gfx/surface.h"
-#include "map/safe_file.h"
 
 bool StartHeadlessDrawing(const char* assetDir, HeadlessDrawing& drawing, std::string& error) {
     // A missing folder is named as such, not as its first missing picture.

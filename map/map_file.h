@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "files/safe_file.h"
 #include "map/map_model.h"
-#include "map/safe_file.h"
 
 // Replaces `map` with the content of a regular file. On failure returns
 // false with a short reason in `error` and leaves the map (and the grid

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "map/safe_file.h"
+#include "files/safe_file.h"
 
 struct PngFileState {
     SafeFile file;

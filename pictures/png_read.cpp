@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "map/safe_file.h"
+#include "files/safe_file.h"
 
 namespace {
 

@@ -1,12 +1,15 @@
 # SPDX-License-Identifier: MIT
-"""Fails when a file includes a header from a layer it may not use.
+"""Fails when a file includes a header from a layer it may not use, and when
+layers.txt grants a layer the use of another that none of its files includes.
 
   layers_test.py SOURCE_DIR
 
 The rule is layers.txt: each layer's folder may include its own headers and
 those of the layers it uses, and SDL's only where it says so. A layer's tests
 (tests/<layer>/) follow the same rule, with the shared fixtures of tests/
-besides. Prints one line per broken rule and a line per layer."""
+besides. The grants must be exactly the uses, so that the map says what the
+code does and each library links only what it includes. Prints one line per
+broken rule and a line per layer."""
 import os
 import re
 import sys
@@ -33,7 +36,7 @@ def sources(folder):
                 yield os.path.join(root, name)
 
 
-def check_file(path, allowed, sdl):
+def check_file(path, allowed, sdl, used=None):
     broken = []
     with open(path, encoding="utf-8") as f:
         for number, line in enumerate(f, 1):
@@ -47,6 +50,8 @@ def check_file(path, allowed, sdl):
                     broken.append(f"{where}: includes <{header}>, but this layer uses no SDL")
                 continue
             folder = header.split("/")[0]
+            if used is not None:
+                used.add(folder)
             if "/" not in header or folder not in allowed:
                 broken.append(f'{where}: includes "{header}", which this layer may not use')
     return broken
@@ -62,9 +67,12 @@ def main():
             broken.append(f"layers.txt: {name} uses {' '.join(sorted(unknown))}, which no line names")
         own = {name} | uses
         count = 0
+        used = set()
         for path in sources(name):
             count += 1
-            broken += check_file(path, own, sdl)
+            broken += check_file(path, own, sdl, used)
+        for unused in sorted(uses - used - unknown):
+            broken.append(f"layers.txt: {name} uses {unused}, but no file of {name}/ includes it")
         tests = 0
         for path in sources(os.path.join("tests", name)):
             tests += 1

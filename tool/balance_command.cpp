@@ -5,11 +5,11 @@
 
 #include "analysis/append_formatted.h"
 #include "analysis/fairness.h"
+#include "pictures/overview_marks.h"
 #include "pictures/overview_picture.h"
 #include "tool/asset_dir.h"
 #include "tool/commands.h"
 #include "tool/compression_option.h"
-#include "tool/overview_marks.h"
 
 namespace {
 
@@ -199,10 +199,7 @@ extern const Command balanceCommand = {
     "  --picture  a PNG overview: heights with hills darker than flat land,\n"
     "             territories in their owners' colours, and the sites\n"
     "  --assets   the artwork folder with the player colours (default:\n"
-    "             mapeditor-tool's own)\n"
-    "  --compression\n"
-    "             fast (the default) or small: pictures a fifth to a half\n"
-    "             smaller, for sharing, written many times slower",
+    "             mapeditor-tool's own)",
     {{"--radius", true}, {"--radii", true}, {"--json", false}, {"--picture", true}, {"--assets", true},
      compressionOption},
     {{FileRole::Input, FileKind::Map, nullptr, 0}, {FileRole::Output, FileKind::Picture, "--picture"}},

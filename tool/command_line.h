@@ -23,6 +23,9 @@ void ReportError(const std::string& what);
 struct OptionRule {
     const char* name;  // with its dashes, e.g. "--grid"
     bool takesValue;   // "--name VALUE" or "--name=VALUE"
+    // For an option several commands share: its lines of help, which --help
+    // shows after the description of every command that takes it.
+    const char* help = nullptr;
 };
 
 struct Arguments {

@@ -45,14 +45,22 @@ struct Entry {
     std::string description;
 };
 
+// A command's description and the help of the shared options it takes.
+std::string DescriptionOf(const Command& command) {
+    std::string text = command.description;
+    for (const OptionRule& option : command.options)
+        if (option.help != nullptr) text += "\n" + std::string(option.help);
+    return text;
+}
+
 Entry EntryOf(const std::vector<const Command*>& group) {
-    if (group.size() == 1) return Entry{group[0]->name, group[0]->usage, group[0]->description};
+    if (group.size() == 1) return Entry{group[0]->name, group[0]->usage, DescriptionOf(*group[0])};
     Entry entry{FirstWord(group.front()->name), "", ""};
     for (const Command* c : group) {
         const std::string name = c->name;
         const std::string rest = name.size() > entry.name.size() ? name.substr(entry.name.size() + 1) + " " : "";
         entry.usage += (entry.usage.empty() ? "" : " | ") + rest + c->usage;
-        entry.description += (entry.description.empty() ? "" : "\n") + std::string(c->description);
+        entry.description += (entry.description.empty() ? "" : "\n") + DescriptionOf(*c);
     }
     return entry;
 }

@@ -7,7 +7,10 @@
 #include "pictures/png_file.h"
 #include "tool/command_line.h"
 
-constexpr OptionRule compressionOption{"--compression", true};
+constexpr OptionRule compressionOption{"--compression", true,
+                                       "  --compression\n"
+                                       "             fast (the default) or small: pictures a fifth to a half\n"
+                                       "             smaller, for sharing, written many times slower"};
 
 // "fast" (also when the option is missing) or "small"; false with the
 // reason for any other value.

@@ -5,11 +5,11 @@
 #include <cstdio>
 
 #include "analysis/map_diff.h"
+#include "pictures/overview_marks.h"
 #include "pictures/overview_picture.h"
 #include "tool/asset_dir.h"
 #include "tool/commands.h"
 #include "tool/compression_option.h"
-#include "tool/overview_marks.h"
 
 namespace {
 
@@ -80,10 +80,7 @@ extern const Command diffCommand = {
     "  --picture  writes an overview of map B, a block per cell shaded by\n"
     "             height and tinted by owner, its landing sites marked and\n"
     "             the changed cells outlined\n"
-    "  --assets   the folder of the player colours (default: mapeditor-tool's own)\n"
-    "  --compression\n"
-    "             fast (the default) or small: pictures a fifth to a half\n"
-    "             smaller, for sharing, written many times slower",
+    "  --assets   the folder of the player colours (default: mapeditor-tool's own)",
     {{"--limit", true}, {"--picture", true}, {"--assets", true}, compressionOption},
     {{FileRole::Input, FileKind::Map, nullptr, 0},
      {FileRole::Input, FileKind::Map, nullptr, 1},

@@ -3,9 +3,9 @@
 // picture in as a new map, for sketching terrain in an image editor.
 #include <cstdio>
 
+#include "pictures/heightmap_file.h"
 #include "tool/commands.h"
 #include "tool/compression_option.h"
-#include "tool/heightmap_file.h"
 
 namespace {
 
@@ -62,10 +62,7 @@ extern const Command heightsExportCommand = {
     "heights export", "FILE OUT.png [--compression fast|small]",
     "export: the map's heights as an 8-bit greyscale PNG, one pixel\n"
     "per cell (W x H/2 pixels), -3 black to 5 white; heights outside\n"
-    "-3..5 are clamped, with a warning\n"
-    "  --compression\n"
-    "             fast (the default) or small: pictures a fifth to a half\n"
-    "             smaller, for sharing, written many times slower",
+    "-3..5 are clamped, with a warning",
     {compressionOption},
     {{FileRole::Input, FileKind::Map, nullptr, 0}, {FileRole::Output, FileKind::Picture, nullptr, 1}},
 

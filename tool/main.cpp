@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "map/safe_file.h"
+#include "files/safe_file.h"
 #include "tool/command_line.h"
 #include "tool/commands.h"
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // mapeditor-tool render: a map drawn as the editor draws it, into a PNG picture.
+#include "pictures/picture_file.h"
 #include "tool/asset_dir.h"
 #include "tool/commands.h"
 #include "tool/compression_option.h"
-#include "tool/drawing_library.h"
-#include "tool/picture_file.h"
+#include "tool/drawing_loader.h"
 
 namespace {
 
@@ -43,10 +43,7 @@ extern const Command renderCommand = {
     "picture\n"
     "  --grid     draws the grid as well\n"
     "  --minimap  draws the editor's minimap of the map instead\n"
-    "  --assets   the editor's artwork folder (default: mapeditor-tool's own)\n"
-    "  --compression\n"
-    "             fast (the default) or small: pictures a fifth to a half\n"
-    "             smaller, for sharing, written many times slower",
+    "  --assets   the editor's artwork folder (default: mapeditor-tool's own)",
     {{"--grid", false}, {"--minimap", false}, {"--assets", true}, compressionOption},
     {{FileRole::Input, FileKind::Map, nullptr, 0}, {FileRole::Output, FileKind::Picture, nullptr, 1}},
 

@@ -324,10 +324,7 @@ extern const Command tiledExportCommand = {
     "export: the map as a Tiled staggered map (TMX or TMJ, by the name),\n"
     "with its tileset pictures beside it (OUT-terrain.png, -owners,\n"
     "-sites, -decoration); Tiled draws it as render does\n"
-    "  --assets   the editor's artwork folder (default: mapeditor-tool's own)\n"
-    "  --compression\n"
-    "             fast (the default) or small: pictures a fifth to a half\n"
-    "             smaller, for sharing, written many times slower",
+    "  --assets   the editor's artwork folder (default: mapeditor-tool's own)",
     {{"--assets", true}, compressionOption},
     {{FileRole::Input, FileKind::Map, nullptr, 0}, {FileRole::Output, FileKind::TiledMap, nullptr, 1}},
 

@@ -2,7 +2,7 @@
 #include "tests/editor/command_fixture.h"
 #include "tests/editor/headless_screen.h"
 
-#include "drawing/screen_layout.h"
+#include "artwork/screen_layout.h"
 #include "editor/main_loop.h"
 #include "gfx/font.h"
 #include "gfx/pixels.h"

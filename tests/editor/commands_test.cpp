@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "drawing/screen_layout.h"
+#include "artwork/screen_layout.h"
 #include "editor/commands.h"
 #include "editor/editor_state.h"
 #include "editor/frame.h"

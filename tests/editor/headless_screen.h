@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "drawing/screen_layout.h"
+#include "artwork/screen_layout.h"
 #include "editor/editor_state.h"
 #include "editor/startup.h"
 #include "map/map_model.h"

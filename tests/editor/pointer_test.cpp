@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "drawing/screen_layout.h"
+#include "artwork/screen_layout.h"
 #include "editor/pointer.h"
 
 #include "tests/editor/view_fixture.h"

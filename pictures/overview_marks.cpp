@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tool/overview_marks.h"
+#include "pictures/overview_marks.h"
 
 OverviewMarks MarksOfFairness(const SizedMap& map, const Fairness& fairness) {
     OverviewMarks marks;

@@ -10,10 +10,10 @@
 #include "analysis/heightmap.h"
 #include "analysis/steep_slopes.h"
 #include "map/brushes.h"
+#include "pictures/heightmap_file.h"
 #include "tests/file_fixture.h"
 #include "tests/map_fixture.h"
 #include "tests/pictures/png_fixture.h"
-#include "tool/heightmap_file.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "map/safe_file.h"
+#include "files/safe_file.h"
 #include "tests/file_fixture.h"
 
 namespace {

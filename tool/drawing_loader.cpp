@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tool/drawing_library.h"
+#include "tool/drawing_loader.h"
 
 #include <dlfcn.h>
 

@@ -3,8 +3,8 @@
 
 #include <vector>
 
+#include "pictures/overview_marks.h"
 #include "tests/map_fixture.h"
-#include "tool/overview_marks.h"
 
 namespace {
 

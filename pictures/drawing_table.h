@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The map's drawing lives in a library of its own, loaded only by the
-// commands that draw: SDL and the dozens of libraries it pulls in would
-// otherwise cost every command their loading at start-up.
+// The table of the map's drawing library, the interface between the library
+// (headless/drawing_table.cpp) and the program that loads it
+// (tool/drawing_loader.h). The drawing lives in a library of its own, loaded
+// only by the commands that draw: SDL and the dozens of libraries it pulls in
+// would otherwise cost every command their loading at start-up.
 #pragma once
 
 #include <string>
@@ -32,8 +34,3 @@ struct DrawingLibrary {
 // programs that link the library's code call it directly.
 extern "C" const DrawingLibrary* MapDrawingLibrary();
 constexpr char drawingLibraryEntry[] = "MapDrawingLibrary";
-
-// Loads the library installed with this program (the build's own, for the
-// program in the build folder); null with a reason. It stays loaded until
-// the program ends.
-const DrawingLibrary* LoadDrawingLibrary(std::string& error);

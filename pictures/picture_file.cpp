@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tool/picture_file.h"
+#include "pictures/picture_file.h"
 
 bool WritePicture(const DrawingLibrary& library, HeadlessDrawing* drawing, const SizedMap& map, const char* fileName,
                   const PictureChoice& choice, std::string& error) {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tool/heightmap_file.h"
+#include "pictures/heightmap_file.h"
 
 #include <vector>
 

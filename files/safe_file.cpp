@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "map/safe_file.h"
+#include "files/safe_file.h"
 
 #include <fcntl.h>
 #include <limits.h>

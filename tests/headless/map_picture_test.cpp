@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "artwork/colours.h"
+#include "artwork/screen_layout.h"
 #include "drawing/artwork_loading.h"
 #include "drawing/map_drawing.h"
-#include "drawing/map_picture.h"
-#include "drawing/screen_layout.h"
 #include "gfx/pixels.h"
 #include "gfx/surface.h"
+#include "headless/map_picture.h"
 #include "tests/map_fixture.h"
 
 namespace {

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The table mapeditor-tool finds in the drawing library it loads.
-#include "tool/drawing_library.h"
+// The table mapeditor-tool finds in the drawing library it loads (the other
+// side of it is tool/drawing_loader.cpp).
+#include "pictures/drawing_table.h"
 
-#include "drawing/map_picture.h"
 #include "headless/headless_drawing.h"
+#include "headless/map_picture.h"
 
 namespace {
 

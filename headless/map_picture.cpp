@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "drawing/map_picture.h"
+#include "headless/map_picture.h"
 
 #include <SDL.h>
 

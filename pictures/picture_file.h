@@ -5,8 +5,8 @@
 #include <string>
 
 #include "map/map_model.h"
+#include "pictures/drawing_table.h"
 #include "pictures/png_file.h"
-#include "tool/drawing_library.h"
 
 // What the picture shows and how it is written.
 struct PictureChoice {
