@@ -110,16 +110,33 @@ bool ReadNumber(TextCursor& in, double& value) {
 
 bool ReadValue(TextCursor& in, JsonValue& out, int depth);
 
-bool ReadArray(TextCursor& in, JsonValue& out, int depth) {
-    ++in.p;  // '['
-    out.type = JsonType::Array;
-    bool onlyNumbers = true;
+// Steps past an array's or object's opening bracket; true when the closing
+// one follows at once.
+bool OpensEmpty(TextCursor& in, char close) {
+    ++in.p;
     SkipSpace(in);
-    if (!in.AtEnd() && *in.p == ']') {
-        ++in.p;
-        return true;
-    }
-    while (true) {
+    if (in.AtEnd() || *in.p != close) return false;
+    ++in.p;
+    return true;
+}
+
+// After an item of an array or a member of an object (`what`): `done` at
+// the closing bracket, else past the comma; false with a reason for
+// anything else.
+bool ReadSeparator(TextCursor& in, char close, const char* what, bool& done) {
+    SkipSpace(in);
+    if (in.AtEnd()) return in.Fail(std::string("the file ends inside ") + what);
+    done = *in.p == close;
+    if (!done && *in.p != ',') return in.Fail(std::string("a , or ") + close + " is missing in " + what);
+    ++in.p;
+    return true;
+}
+
+bool ReadArray(TextCursor& in, JsonValue& out, int depth) {
+    out.type = JsonType::Array;
+    if (OpensEmpty(in, ']')) return true;
+    bool onlyNumbers = true;
+    for (bool done = false; !done;) {
         SkipSpace(in);
         JsonValue item;
         if (!ReadValue(in, item, depth + 1)) return false;
@@ -139,26 +156,15 @@ bool ReadArray(TextCursor& in, JsonValue& out, int depth) {
             }
             out.items.push_back(std::move(item));
         }
-        SkipSpace(in);
-        if (in.AtEnd()) return in.Fail("the file ends inside an array");
-        if (*in.p == ']') {
-            ++in.p;
-            return true;
-        }
-        if (*in.p != ',') return in.Fail("a , or ] is missing in an array");
-        ++in.p;
+        if (!ReadSeparator(in, ']', "an array", done)) return false;
     }
+    return true;
 }
 
 bool ReadObject(TextCursor& in, JsonValue& out, int depth) {
-    ++in.p;  // '{'
     out.type = JsonType::Object;
-    SkipSpace(in);
-    if (!in.AtEnd() && *in.p == '}') {
-        ++in.p;
-        return true;
-    }
-    while (true) {
+    if (OpensEmpty(in, '}')) return true;
+    for (bool done = false; !done;) {
         SkipSpace(in);
         if (in.AtEnd() || *in.p != '"') return in.Fail("a member name is missing in an object");
         std::string key;
@@ -171,15 +177,9 @@ bool ReadObject(TextCursor& in, JsonValue& out, int depth) {
         if (!ReadValue(in, value, depth + 1)) return false;
         out.keys.push_back(std::move(key));
         out.items.push_back(std::move(value));
-        SkipSpace(in);
-        if (in.AtEnd()) return in.Fail("the file ends inside an object");
-        if (*in.p == '}') {
-            ++in.p;
-            return true;
-        }
-        if (*in.p != ',') return in.Fail("a , or } is missing in an object");
-        ++in.p;
+        if (!ReadSeparator(in, '}', "an object", done)) return false;
     }
+    return true;
 }
 
 bool ReadValue(TextCursor& in, JsonValue& out, int depth) {
