@@ -66,15 +66,15 @@ int RunImport(const Arguments& args) {
     const std::string baseName = OptionValue(args, "--base");
     const bool hasBase = HasOption(args, "--base");
 
-    // Tilesets are named relative to the map; to the working folder for one read from standard input.
     const std::string shownName = DisplayName(inName);
     TiledCells cells;
-    std::vector<uint8_t> filled;
+    // Tilesets are named relative to the map; to the working folder for one read from standard input.
     if (!ReadTiledFile(InputPath(inName), inName == "-" ? std::string() : FolderOf(inName), cells, error)) {
         ReportError(shownName + ": " + error);
         return exitBadMap;
     }
     for (const std::string& note : cells.notes) ReportError("note: " + shownName + ": " + note);
+    std::vector<uint8_t> filled;
     if (!FillMissingCells(missingHeight, cells, filled, error)) {
         ReportError(shownName + ": " + error);
         return exitBadMap;
