@@ -5,55 +5,30 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tiled/utf8.h"
+#include "tiled/text_cursor.h"
 
 namespace {
 
 constexpr int maxDepth = 64;
 
-struct JsonReader {
-    const char* p;
-    const char* end;
-    long line = 1;
-    std::string error;
-
-    bool AtEnd() const { return p >= end; }
-    bool Fail(const std::string& why) {
-        if (error.empty()) error = "line " + std::to_string(line) + ": " + why;
-        return false;
-    }
-};
-
-void SkipSpace(JsonReader& in) {
-    while (!in.AtEnd() && (*in.p == ' ' || *in.p == '\t' || *in.p == '\n' || *in.p == '\r')) {
-        if (*in.p == '\n') ++in.line;
-        ++in.p;
-    }
-}
-
-bool ReadLiteral(JsonReader& in, const char* word) {
-    const size_t n = std::strlen(word);
-    if (size_t(in.end - in.p) < n || std::memcmp(in.p, word, n) != 0) return in.Fail("an unknown word");
-    in.p += n;
+bool ReadLiteral(TextCursor& in, const char* word) {
+    if (!in.StartsWith(word)) return in.Fail("an unknown word");
+    in.p += std::strlen(word);
     return true;
 }
 
-bool ReadHex4(JsonReader& in, uint32_t& code) {
+bool ReadHex4(TextCursor& in, uint32_t& code) {
     if (in.end - in.p < 4) return in.Fail("the file ends inside a \\u escape");
     code = 0;
     for (int i = 0; i < 4; ++i, ++in.p) {
-        const char c = *in.p;
-        int digit;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-        else return in.Fail("a malformed \\u escape");
+        const int digit = DigitValue(*in.p, 16);
+        if (digit < 0) return in.Fail("a malformed \\u escape");
         code = code * 16 + uint32_t(digit);
     }
     return true;
 }
 
-bool ReadString(JsonReader& in, std::string& out) {
+bool ReadString(TextCursor& in, std::string& out) {
     ++in.p;  // '"'
     out.clear();
     while (true) {
@@ -103,7 +78,7 @@ bool ReadString(JsonReader& in, std::string& out) {
     }
 }
 
-bool ReadNumber(JsonReader& in, double& value) {
+bool ReadNumber(TextCursor& in, double& value) {
     const char* start = in.p;
     if (!in.AtEnd() && *in.p == '-') ++in.p;
     if (in.AtEnd() || *in.p < '0' || *in.p > '9') return in.Fail("a malformed number");
@@ -133,18 +108,35 @@ bool ReadNumber(JsonReader& in, double& value) {
     return true;
 }
 
-bool ReadValue(JsonReader& in, JsonValue& out, int depth);
+bool ReadValue(TextCursor& in, JsonValue& out, int depth);
 
-bool ReadArray(JsonReader& in, JsonValue& out, int depth) {
-    ++in.p;  // '['
-    out.type = JsonType::Array;
-    bool onlyNumbers = true;
+// Steps past an array's or object's opening bracket; true when the closing
+// one follows at once.
+bool OpensEmpty(TextCursor& in, char close) {
+    ++in.p;
     SkipSpace(in);
-    if (!in.AtEnd() && *in.p == ']') {
-        ++in.p;
-        return true;
-    }
-    while (true) {
+    if (in.AtEnd() || *in.p != close) return false;
+    ++in.p;
+    return true;
+}
+
+// After an item of an array or a member of an object (`what`): `done` at
+// the closing bracket, else past the comma; false with a reason for
+// anything else.
+bool ReadSeparator(TextCursor& in, char close, const char* what, bool& done) {
+    SkipSpace(in);
+    if (in.AtEnd()) return in.Fail(std::string("the file ends inside ") + what);
+    done = *in.p == close;
+    if (!done && *in.p != ',') return in.Fail(std::string("a , or ") + close + " is missing in " + what);
+    ++in.p;
+    return true;
+}
+
+bool ReadArray(TextCursor& in, JsonValue& out, int depth) {
+    out.type = JsonType::Array;
+    if (OpensEmpty(in, ']')) return true;
+    bool onlyNumbers = true;
+    for (bool done = false; !done;) {
         SkipSpace(in);
         JsonValue item;
         if (!ReadValue(in, item, depth + 1)) return false;
@@ -164,26 +156,15 @@ bool ReadArray(JsonReader& in, JsonValue& out, int depth) {
             }
             out.items.push_back(std::move(item));
         }
-        SkipSpace(in);
-        if (in.AtEnd()) return in.Fail("the file ends inside an array");
-        if (*in.p == ']') {
-            ++in.p;
-            return true;
-        }
-        if (*in.p != ',') return in.Fail("a , or ] is missing in an array");
-        ++in.p;
+        if (!ReadSeparator(in, ']', "an array", done)) return false;
     }
+    return true;
 }
 
-bool ReadObject(JsonReader& in, JsonValue& out, int depth) {
-    ++in.p;  // '{'
+bool ReadObject(TextCursor& in, JsonValue& out, int depth) {
     out.type = JsonType::Object;
-    SkipSpace(in);
-    if (!in.AtEnd() && *in.p == '}') {
-        ++in.p;
-        return true;
-    }
-    while (true) {
+    if (OpensEmpty(in, '}')) return true;
+    for (bool done = false; !done;) {
         SkipSpace(in);
         if (in.AtEnd() || *in.p != '"') return in.Fail("a member name is missing in an object");
         std::string key;
@@ -196,18 +177,12 @@ bool ReadObject(JsonReader& in, JsonValue& out, int depth) {
         if (!ReadValue(in, value, depth + 1)) return false;
         out.keys.push_back(std::move(key));
         out.items.push_back(std::move(value));
-        SkipSpace(in);
-        if (in.AtEnd()) return in.Fail("the file ends inside an object");
-        if (*in.p == '}') {
-            ++in.p;
-            return true;
-        }
-        if (*in.p != ',') return in.Fail("a , or } is missing in an object");
-        ++in.p;
+        if (!ReadSeparator(in, '}', "an object", done)) return false;
     }
+    return true;
 }
 
-bool ReadValue(JsonReader& in, JsonValue& out, int depth) {
+bool ReadValue(TextCursor& in, JsonValue& out, int depth) {
     if (depth > maxDepth) return in.Fail("values nested too deep");
     SkipSpace(in);
     if (in.AtEnd()) return in.Fail("the file ends where a value should be");
@@ -235,8 +210,7 @@ bool ReadValue(JsonReader& in, JsonValue& out, int depth) {
 }  // namespace
 
 bool ParseJson(const std::string& text, JsonValue& out, std::string& error) {
-    JsonReader in{text.data(), text.data() + text.size(), 1, {}};
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) in.p += 3;
+    TextCursor in = CursorAt(text);
     out = JsonValue();
     bool ok = ReadValue(in, out, 0);
     if (ok) {
@@ -254,8 +228,6 @@ const JsonValue* JsonMember(const JsonValue& object, const char* key) {
     }
     return nullptr;
 }
-
-size_t JsonArraySize(const JsonValue& array) { return array.numbers.size() + array.items.size(); }
 
 void AppendJsonString(std::string& out, const std::string& text) {
     out += '"';

@@ -27,8 +27,6 @@ bool ParseJson(const std::string& text, JsonValue& out, std::string& error);
 
 // The member's value, or null when `object` is no object or has no member of that name.
 const JsonValue* JsonMember(const JsonValue& object, const char* key);
-// How many items an array holds, whichever way they are kept.
-size_t JsonArraySize(const JsonValue& array);
 
 // Appends `text` as a JSON string, quotes included.
 void AppendJsonString(std::string& out, const std::string& text);

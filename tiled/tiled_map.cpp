@@ -1,14 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "tiled/tiled_map.h"
 
-#include <zlib.h>
-
-#include <cerrno>
 #include <charconv>
-#include <cmath>
-#include <cstdlib>
 
 #include "tiled/json_tree.h"
+#include "tiled/tiled_node.h"
 #include "tiled/xml_tree.h"
 
 namespace {
@@ -16,623 +12,159 @@ namespace {
 // Group layers nest; a hostile file may nest them without end.
 constexpr int maxGroupDepth = 16;
 
-bool ParseLong(const std::string& text, long& value) {
-    const char* first = text.data();
-    const char* last = first + text.size();
-    if (first != last && *first == '+') ++first;
-    const auto result = std::from_chars(first, last, value);
-    return result.ec == std::errc() && result.ptr == last && first != last;
-}
+// ---- Reading, the same for TMX and TMJ (tiled_node.h answers for each) ----
 
-// Offsets may be written with a fraction; the grid only ever needs whole pixels.
-bool ParseOffset(const std::string& text, int& value) {
-    char* end = nullptr;
-    errno = 0;
-    const double parsed = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(parsed) || std::fabs(parsed) > 1e9) return false;
-    value = int(std::lround(parsed));
-    return true;
-}
-
-// A whole-number attribute; `fallback` when it is missing.
-bool IntAttribute(const XmlElement& element, const char* name, long fallback, long min, long max, long& value,
-                  std::string& error) {
-    const std::string* text = XmlAttribute(element, name);
-    if (text == nullptr) {
-        value = fallback;
-        return true;
-    }
-    if (!ParseLong(*text, value) || value < min || value > max) {
-        error = "<" + element.name + "> has " + name + "=\"" + *text + "\", not a whole number from " +
-                std::to_string(min) + " to " + std::to_string(max);
-        return false;
-    }
-    return true;
-}
-
-std::string TextAttribute(const XmlElement& element, const char* name, const char* fallback = "") {
-    const std::string* text = XmlAttribute(element, name);
-    return text != nullptr ? *text : std::string(fallback);
-}
-
-// ---- Tile data: CSV, base64, zlib and gzip ----
-
-bool DecodeBase64(const std::string& text, std::string& bytes, std::string& error) {
-    bytes.clear();
-    uint32_t buffer = 0;
-    int bits = 0;
-    bool padded = false;
-    for (const char c : text) {
-        int value;
-        if (c >= 'A' && c <= 'Z') value = c - 'A';
-        else if (c >= 'a' && c <= 'z') value = c - 'a' + 26;
-        else if (c >= '0' && c <= '9') value = c - '0' + 52;
-        else if (c == '+') value = 62;
-        else if (c == '/') value = 63;
-        else if (c == '=') {
-            padded = true;
-            continue;
-        } else if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
-            continue;
-        } else {
-            error = "the tile data is not base64";
-            return false;
-        }
-        if (padded) {
-            error = "the tile data is not base64";
-            return false;
-        }
-        buffer = (buffer << 6) | uint32_t(value);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            bytes += char((buffer >> bits) & 0xFF);
-        }
-    }
-    return true;
-}
-
-// Inflates zlib or gzip data into exactly `size` bytes; more or fewer is an error.
-bool Inflate(const std::string& packed, size_t size, std::string& bytes, std::string& error) {
-    bytes.assign(size, '\0');
-    z_stream stream{};
-    if (inflateInit2(&stream, 15 + 32) != Z_OK) {  // 32: zlib or gzip, told by the header
-        error = "Out of memory";
-        return false;
-    }
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
-    stream.avail_in = uInt(packed.size());
-    stream.next_out = reinterpret_cast<Bytef*>(&bytes[0]);
-    stream.avail_out = uInt(size);
-    int status = inflate(&stream, Z_FINISH);
-    const bool full = stream.avail_out == 0;
-    if (status == Z_BUF_ERROR && full) {
-        // Room ran out exactly: fine only when the stream ends there too.
-        unsigned char spare;
-        stream.next_out = &spare;
-        stream.avail_out = 1;
-        status = inflate(&stream, Z_FINISH);
-        if (status != Z_STREAM_END || stream.avail_out == 0) status = Z_DATA_ERROR;
-    }
-    inflateEnd(&stream);
-    if (status != Z_STREAM_END || !full) {
-        error = "the compressed tile data is broken or does not fill the layer";
-        return false;
-    }
-    return true;
-}
-
-bool GidsFromBytes(const std::string& bytes, size_t count, std::vector<uint32_t>& gids, std::string& error) {
-    if (bytes.size() != count * 4) {
-        error = "the tile data holds " + std::to_string(bytes.size() / 4) + " tiles, not " + std::to_string(count);
-        return false;
-    }
-    gids.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-        const auto* b = reinterpret_cast<const unsigned char*>(bytes.data() + 4 * i);
-        gids[i] = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-    }
-    return true;
-}
-
-bool DecodeBase64Gids(const std::string& text, const std::string& compression, size_t count,
-                      std::vector<uint32_t>& gids, std::string& error) {
-    if (compression == "zstd") {
-        error = "its tiles are compressed with zstd, which mapeditor-tool cannot read: in Tiled, choose Map > Map "
-                "Properties > Tile Layer Format: CSV (or Base64 zlib) and save again";
-        return false;
-    }
-    if (!compression.empty() && compression != "zlib" && compression != "gzip") {
-        error = "its tiles are compressed with " + compression + ", which mapeditor-tool cannot read";
-        return false;
-    }
-    std::string bytes;
-    if (!DecodeBase64(text, bytes, error)) return false;
-    if (!compression.empty()) {
-        std::string packed;
-        packed.swap(bytes);
-        if (!Inflate(packed, count * 4, bytes, error)) return false;
-    }
-    return GidsFromBytes(bytes, count, gids, error);
-}
-
-bool DecodeCsvGids(const std::string& text, size_t count, std::vector<uint32_t>& gids, std::string& error) {
-    gids.clear();
-    gids.reserve(count);
-    const char* p = text.data();
-    const char* end = p + text.size();
-    auto skipSpace = [&] {
-        while (p < end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) ++p;
-    };
-    skipSpace();
-    while (p < end) {
-        uint32_t gid;
-        const auto result = std::from_chars(p, end, gid);
-        if (result.ec != std::errc()) {
-            error = "the CSV tile data holds something other than tile numbers";
-            return false;
-        }
-        if (gids.size() == count) {
-            error = "the tile data holds more than " + std::to_string(count) + " tiles";
-            return false;
-        }
-        gids.push_back(gid);
-        p = result.ptr;
-        skipSpace();
-        if (p < end && *p == ',') ++p;
-        else if (p < end) {
-            error = "the CSV tile data holds something other than tile numbers";
-            return false;
-        }
-        skipSpace();
-    }
-    if (gids.size() != count) {
-        error = "the tile data holds " + std::to_string(gids.size()) + " tiles, not " + std::to_string(count);
-        return false;
-    }
-    return true;
-}
-
-// ---- TMX ----
-
-bool ReadXmlProperties(const XmlElement& owner, std::vector<TiledProperty>& out, std::string& error) {
-    for (const XmlElement& child : owner.children) {
-        if (child.name != "properties") continue;
-        for (const XmlElement& p : child.children) {
-            if (p.name != "property") continue;
-            TiledProperty property;
-            property.name = TextAttribute(p, "name");
-            property.type = TextAttribute(p, "type", "string");
-            const std::string* value = XmlAttribute(p, "value");
-            property.value = value != nullptr ? *value : p.text;
-            if (property.name.empty()) {
-                error = "a property without a name";
-                return false;
-            }
-            out.push_back(std::move(property));
-        }
-    }
-    return true;
-}
-
-bool ReadXmlTileset(const XmlElement& element, TiledTileset& out, std::string& error) {
+// A size or count: a whole number from 0 to `max`, 0 when missing.
+bool ReadSize(TiledNode node, TiledField field, long max, int& size, std::string& error) {
     long value;
-    if (!IntAttribute(element, "tilewidth", 0, 0, 1 << 20, value, error)) return false;
-    out.tileWidth = int(value);
-    if (!IntAttribute(element, "tileheight", 0, 0, 1 << 20, value, error)) return false;
-    out.tileHeight = int(value);
-    if (!IntAttribute(element, "tilecount", 0, 0, 1 << 30, value, error)) return false;
-    out.tileCount = int(value);
-    if (!IntAttribute(element, "columns", 0, 0, 1 << 30, value, error)) return false;
-    out.columns = int(value);
-    out.name = TextAttribute(element, "name");
-    for (const XmlElement& child : element.children) {
-        if (child.name == "image") {
-            out.image = TextAttribute(child, "source");
-            out.transparent = TextAttribute(child, "trans");
-            if (!IntAttribute(child, "width", 0, 0, 1 << 30, value, error)) return false;
-            out.imageWidth = int(value);
-            if (!IntAttribute(child, "height", 0, 0, 1 << 30, value, error)) return false;
-            out.imageHeight = int(value);
-        } else if (child.name == "tile") {
-            TiledTile tile;
-            if (!IntAttribute(child, "id", -1, 0, 0x0FFFFFFF, value, error)) return false;
-            if (value < 0) {
-                error = "a <tile> without an id";
-                return false;
-            }
-            tile.id = uint32_t(value);
-            if (!ReadXmlProperties(child, tile.properties, error)) return false;
-            out.tiles.push_back(std::move(tile));
-        }
+    if (!NodeInt(node, field, 0, 0, max, value, error)) return false;
+    size = int(value);
+    return true;
+}
+
+bool ReadProperties(TiledNode owner, std::vector<TiledProperty>& out, std::string& error) {
+    std::vector<TiledNode> nodes;
+    if (!PropertyNodes(owner, nodes, error)) return false;
+    for (const TiledNode& p : nodes) {
+        TiledProperty property;
+        property.name = NodeText(p, "name");
+        property.type = NodeText(p, "type", "string");
+        if (!PropertyValue(p, property.name, property.value, error)) return false;
+        out.push_back(std::move(property));
     }
     return true;
 }
 
-bool ReadJsonTileset(const JsonValue& object, TiledTileset& out, std::string& error);
+bool ReadTile(TiledNode node, TiledTile& tile, std::string& error) {
+    long id;
+    if (!NodeInt(node, "id", -1, 0, 0x0FFFFFFF, id, error)) return false;
+    if (id < 0) {
+        error = node.element != nullptr ? "a <tile> without an id" : "a tile without an id";
+        return false;
+    }
+    tile.id = uint32_t(id);
+    return ReadProperties(node, tile.properties, error);
+}
 
-// An external tileset, read by its own file's format.
+bool ReadTileset(TiledNode node, TiledTileset& out, std::string& error) {
+    if (!ReadSize(node, "tilewidth", 1 << 20, out.tileWidth, error) ||
+        !ReadSize(node, "tileheight", 1 << 20, out.tileHeight, error) ||
+        !ReadSize(node, "tilecount", 1 << 30, out.tileCount, error) ||
+        !ReadSize(node, "columns", 1 << 30, out.columns, error))
+        return false;
+    out.name = NodeText(node, "name");
+    return ForEachTilesetPart(
+        node,
+        [&](TiledNode part, bool isImage) {
+            if (!isImage) {
+                out.tiles.emplace_back();
+                return ReadTile(part, out.tiles.back(), error);
+            }
+            out.image = NodeText(part, {"source", "image"});
+            // TMJ writes the colour as "#ff00ff", TMX as "ff00ff"; Tiled reads both either way.
+            out.transparent = NodeText(part, {"trans", "transparentcolor"});
+            if (!out.transparent.empty() && out.transparent[0] == '#') out.transparent.erase(0, 1);
+            return ReadSize(part, {"width", "imagewidth"}, 1 << 30, out.imageWidth, error) &&
+                   ReadSize(part, {"height", "imageheight"}, 1 << 30, out.imageHeight, error);
+        },
+        error);
+}
+
+// An external tileset, read by its own file's syntax: TSX by its name, else TSJ.
 bool ReadTilesetFile(const std::string& source, const TilesetFileReader& readTileset, TiledTileset& out,
                      std::string& error) {
-    std::string text, why;
-    if (!readTileset(source, text, why)) {
-        error = "tileset " + source + ": " + why;
-        return false;
-    }
     const bool xml = source.size() >= 4 && source.compare(source.size() - 4, 4, ".tsx") == 0;
-    if (xml) {
-        XmlElement root;
-        if (!ParseXml(text, root, why) || (root.name != "tileset" && (why = "not a TSX tileset", true)) ||
-            !ReadXmlTileset(root, out, why)) {
-            error = "tileset " + source + ": " + why;
-            return false;
-        }
+    std::string text, why;
+    TiledDocument document;
+    if (readTileset(source, text, why) &&
+        ParseTiledDocument(text, xml ? TiledFormat::Tmx : TiledFormat::Tmj, TiledFileKind::Tileset, document, why) &&
+        ReadTileset(RootOf(document), out, why))
         return true;
-    }
-    JsonValue root;
-    if (!ParseJson(text, root, why) || (root.type != JsonType::Object && (why = "not a JSON tileset", true)) ||
-        !ReadJsonTileset(root, out, why)) {
-        error = "tileset " + source + ": " + why;
-        return false;
+    error = "tileset " + source + ": " + why;
+    return false;
+}
+
+bool ReadTilesets(TiledNode root, const TilesetFileReader& readTileset, std::vector<TiledTileset>& out,
+                  std::string& error) {
+    std::vector<TiledNode> nodes;
+    if (!NodeList(root, {"tileset", "tilesets"}, nodes, error)) return false;
+    for (const TiledNode& node : nodes) {
+        TiledTileset tileset;
+        long firstGid;
+        if (!NodeInt(node, "firstgid", 0, 1, 0x0FFFFFFF, firstGid, error)) return false;
+        if (firstGid == 0) {
+            error = "a tileset without a firstgid";
+            return false;
+        }
+        tileset.firstGid = uint32_t(firstGid);
+        tileset.source = NodeText(node, "source");
+        if (!tileset.source.empty() ? !ReadTilesetFile(tileset.source, readTileset, tileset, error)
+                                    : !ReadTileset(node, tileset, error))
+            return false;
+        out.push_back(std::move(tileset));
     }
     return true;
 }
 
-bool ReadXmlData(const XmlElement& data, size_t count, std::vector<uint32_t>& gids, std::string& error) {
-    const std::string encoding = TextAttribute(data, "encoding");
-    if (encoding == "csv") return DecodeCsvGids(data.text, count, gids, error);
-    if (encoding == "base64") return DecodeBase64Gids(data.text, TextAttribute(data, "compression"), count, gids, error);
-    if (!encoding.empty()) {
-        error = "its tiles are encoded as " + encoding + ", which mapeditor-tool cannot read";
+bool ReadLayer(const TiledLayerNode& from, const TiledMap& map, TiledLayer& layer, std::string& error) {
+    const TiledNode node = from.node;
+    layer.name = NodeText(node, "name");
+    layer.kind = from.kind;
+    layer.visible = NodeFlag(node, "visible", true);
+    layer.locked = NodeFlag(node, "locked", false);
+    if (!NodeOffset(node, "offsetx", layer.offsetX) || !NodeOffset(node, "offsety", layer.offsetY)) {
+        error = "layer " + layer.name + " has an offset that is not a number";
         return false;
     }
-    gids.clear();
-    for (const XmlElement& tile : data.children) {
-        if (tile.name == "chunk") {
-            error = "its tiles are stored in chunks, as in an infinite map";
-            return false;
-        }
-        if (tile.name != "tile") continue;
-        long gid;
-        if (!IntAttribute(tile, "gid", 0, 0, 0xFFFFFFFFL, gid, error)) return false;
-        if (gids.size() == count) {
-            error = "the tile data holds more than " + std::to_string(count) + " tiles";
-            return false;
-        }
-        gids.push_back(uint32_t(gid));
-    }
-    if (gids.size() != count) {
-        error = "the tile data holds " + std::to_string(gids.size()) + " tiles, not " + std::to_string(count);
+    if (!ReadProperties(node, layer.properties, error)) return false;
+    if (layer.kind != "tilelayer") return true;
+    long width, height;
+    if (!NodeInt(node, "width", map.width, 0, 1L << 30, width, error) ||
+        !NodeInt(node, "height", map.height, 0, 1L << 30, height, error))
+        return false;
+    if (width != map.width || height != map.height) {
+        error = "layer " + layer.name + " is " + std::to_string(width) + " x " + std::to_string(height) +
+                " tiles, the map " + std::to_string(map.width) + " x " + std::to_string(map.height);
         return false;
     }
-    return true;
+    if (ReadLayerData(node, size_t(map.width) * size_t(map.height), layer.gids, error)) return true;
+    error = "layer " + layer.name + ": " + error;
+    return false;
 }
 
-bool ReadXmlLayers(const XmlElement& parent, const TiledMap& map, int depth, std::vector<TiledLayer>& out,
-                   std::string& error) {
+// Group layers are read through: their layers join the list in drawing order.
+bool ReadLayers(TiledNode parent, const TiledMap& map, int depth, std::vector<TiledLayer>& out,
+                std::string& error) {
     if (depth > maxGroupDepth) {
         error = "group layers nested too deep";
         return false;
     }
-    for (const XmlElement& child : parent.children) {
-        if (child.name == "group") {
-            if (!ReadXmlLayers(child, map, depth + 1, out, error)) return false;
+    std::vector<TiledLayerNode> nodes;
+    if (!LayerNodes(parent, nodes, error)) return false;
+    for (const TiledLayerNode& node : nodes) {
+        if (node.kind == "group") {
+            if (!ReadLayers(node.node, map, depth + 1, out, error)) return false;
             continue;
         }
-        if (child.name != "layer" && child.name != "objectgroup" && child.name != "imagelayer") continue;
         TiledLayer layer;
-        layer.name = TextAttribute(child, "name");
-        layer.kind = child.name == "layer" ? "tilelayer" : child.name;
-        layer.visible = TextAttribute(child, "visible", "1") != "0";
-        layer.locked = TextAttribute(child, "locked", "0") == "1";
-        if ((XmlAttribute(child, "offsetx") && !ParseOffset(*XmlAttribute(child, "offsetx"), layer.offsetX)) ||
-            (XmlAttribute(child, "offsety") && !ParseOffset(*XmlAttribute(child, "offsety"), layer.offsetY))) {
-            error = "layer " + layer.name + " has an offset that is not a number";
-            return false;
-        }
-        if (!ReadXmlProperties(child, layer.properties, error)) return false;
-        if (layer.kind == "tilelayer") {
-            long width, height;
-            if (!IntAttribute(child, "width", map.width, 0, 1L << 30, width, error) ||
-                !IntAttribute(child, "height", map.height, 0, 1L << 30, height, error))
-                return false;
-            if (width != map.width || height != map.height) {
-                error = "layer " + layer.name + " is " + std::to_string(width) + " x " + std::to_string(height) +
-                        " tiles, the map " + std::to_string(map.width) + " x " + std::to_string(map.height);
-                return false;
-            }
-            const XmlElement* data = nullptr;
-            for (const XmlElement& c : child.children) {
-                if (c.name == "data") data = &c;
-            }
-            const size_t count = size_t(map.width) * size_t(map.height);
-            if (data == nullptr) {
-                layer.gids.assign(count, 0);
-            } else if (!ReadXmlData(*data, count, layer.gids, error)) {
-                error = "layer " + layer.name + ": " + error;
-                return false;
-            }
-        }
+        if (!ReadLayer(node, map, layer, error)) return false;
         out.push_back(std::move(layer));
     }
     return true;
 }
 
 // The map's own settings, before anything its size decides is read.
-bool ReadXmlMapHeader(const XmlElement& root, TiledMap& out, std::string& error) {
-    if (root.name != "map") {
-        error = "not a TMX map: its top element is <" + root.name + ">";
+bool ReadMapHeader(TiledNode root, TiledMap& out, std::string& error) {
+    out.orientation = NodeText(root, "orientation");
+    out.renderOrder = NodeText(root, "renderorder", "right-down");
+    out.staggerAxis = NodeText(root, "staggeraxis");
+    out.staggerIndex = NodeText(root, "staggerindex");
+    if (!ReadSize(root, "width", 1L << 30, out.width, error) || !ReadSize(root, "height", 1L << 30, out.height, error) ||
+        !ReadSize(root, "tilewidth", 1L << 20, out.tileWidth, error) ||
+        !ReadSize(root, "tileheight", 1L << 20, out.tileHeight, error))
         return false;
-    }
-    long value;
-    out.orientation = TextAttribute(root, "orientation");
-    out.renderOrder = TextAttribute(root, "renderorder", "right-down");
-    out.staggerAxis = TextAttribute(root, "staggeraxis");
-    out.staggerIndex = TextAttribute(root, "staggerindex");
-    if (!IntAttribute(root, "width", 0, 0, 1L << 30, value, error)) return false;
-    out.width = int(value);
-    if (!IntAttribute(root, "height", 0, 0, 1L << 30, value, error)) return false;
-    out.height = int(value);
-    if (!IntAttribute(root, "tilewidth", 0, 0, 1L << 20, value, error)) return false;
-    out.tileWidth = int(value);
-    if (!IntAttribute(root, "tileheight", 0, 0, 1L << 20, value, error)) return false;
-    out.tileHeight = int(value);
-    out.infinite = TextAttribute(root, "infinite", "0") == "1";
+    out.infinite = NodeFlag(root, "infinite", false);
     return true;
-}
-
-bool ReadXmlMap(const XmlElement& root, const TilesetFileReader& readTileset, TiledMap& out, std::string& error) {
-    if (!ReadXmlProperties(root, out.properties, error)) return false;
-    for (const XmlElement& child : root.children) {
-        if (child.name != "tileset") continue;
-        TiledTileset tileset;
-        long firstGid;
-        if (!IntAttribute(child, "firstgid", 0, 1, 0x0FFFFFFF, firstGid, error)) return false;
-        if (firstGid == 0) {
-            error = "a tileset without a firstgid";
-            return false;
-        }
-        tileset.firstGid = uint32_t(firstGid);
-        tileset.source = TextAttribute(child, "source");
-        if (!tileset.source.empty() ? !ReadTilesetFile(tileset.source, readTileset, tileset, error)
-                                    : !ReadXmlTileset(child, tileset, error))
-            return false;
-        out.tilesets.push_back(std::move(tileset));
-    }
-    return ReadXmlLayers(root, out, 0, out.layers, error);
-}
-
-// ---- TMJ ----
-
-std::string JsonNumberText(double number) {
-    if (std::fabs(number) < 9e15 && number == std::floor(number)) return std::to_string(static_cast<long long>(number));
-    char text[32];
-    std::snprintf(text, sizeof text, "%.17g", number);
-    return text;
-}
-
-bool JsonInt(const JsonValue& object, const char* key, long fallback, long min, long max, long& value,
-             std::string& error) {
-    const JsonValue* member = JsonMember(object, key);
-    if (member == nullptr) {
-        value = fallback;
-        return true;
-    }
-    if (member->type != JsonType::Number || member->number != std::floor(member->number) ||
-        member->number < double(min) || member->number > double(max)) {
-        error = std::string("\"") + key + "\" is not a whole number from " + std::to_string(min) + " to " +
-                std::to_string(max);
-        return false;
-    }
-    value = long(member->number);
-    return true;
-}
-
-std::string JsonText(const JsonValue& object, const char* key, const char* fallback = "") {
-    const JsonValue* member = JsonMember(object, key);
-    return member != nullptr && member->type == JsonType::String ? member->text : std::string(fallback);
-}
-
-bool JsonBool(const JsonValue& object, const char* key, bool fallback) {
-    const JsonValue* member = JsonMember(object, key);
-    if (member == nullptr) return fallback;
-    if (member->type == JsonType::Bool) return member->boolean;
-    if (member->type == JsonType::Number) return member->number != 0;
-    return fallback;
-}
-
-bool ReadJsonProperties(const JsonValue& owner, std::vector<TiledProperty>& out, std::string& error) {
-    const JsonValue* list = JsonMember(owner, "properties");
-    if (list == nullptr) return true;
-    if (list->type != JsonType::Array || !list->numbers.empty()) {
-        error = "\"properties\" is not a list of properties";
-        return false;
-    }
-    for (const JsonValue& p : list->items) {
-        TiledProperty property;
-        property.name = JsonText(p, "name");
-        property.type = JsonText(p, "type", "string");
-        const JsonValue* value = JsonMember(p, "value");
-        if (property.name.empty() || value == nullptr) {
-            error = "a property without a name or a value";
-            return false;
-        }
-        if (value->type == JsonType::Number) property.value = JsonNumberText(value->number);
-        else if (value->type == JsonType::Bool) property.value = value->boolean ? "true" : "false";
-        else if (value->type == JsonType::String) property.value = value->text;
-        out.push_back(std::move(property));
-    }
-    return true;
-}
-
-bool ReadJsonTileset(const JsonValue& object, TiledTileset& out, std::string& error) {
-    long value;
-    if (!JsonInt(object, "tilewidth", 0, 0, 1 << 20, value, error)) return false;
-    out.tileWidth = int(value);
-    if (!JsonInt(object, "tileheight", 0, 0, 1 << 20, value, error)) return false;
-    out.tileHeight = int(value);
-    if (!JsonInt(object, "tilecount", 0, 0, 1 << 30, value, error)) return false;
-    out.tileCount = int(value);
-    if (!JsonInt(object, "columns", 0, 0, 1 << 30, value, error)) return false;
-    out.columns = int(value);
-    if (!JsonInt(object, "imagewidth", 0, 0, 1 << 30, value, error)) return false;
-    out.imageWidth = int(value);
-    if (!JsonInt(object, "imageheight", 0, 0, 1 << 30, value, error)) return false;
-    out.imageHeight = int(value);
-    out.name = JsonText(object, "name");
-    out.image = JsonText(object, "image");
-    out.transparent = JsonText(object, "transparentcolor");
-    if (!out.transparent.empty() && out.transparent[0] == '#') out.transparent.erase(0, 1);
-    const JsonValue* tiles = JsonMember(object, "tiles");
-    if (tiles == nullptr) return true;
-    if (tiles->type != JsonType::Array || !tiles->numbers.empty()) {
-        error = "\"tiles\" is not a list of tiles";
-        return false;
-    }
-    for (const JsonValue& t : tiles->items) {
-        TiledTile tile;
-        if (!JsonInt(t, "id", -1, 0, 0x0FFFFFFF, value, error)) return false;
-        if (value < 0) {
-            error = "a tile without an id";
-            return false;
-        }
-        tile.id = uint32_t(value);
-        if (!ReadJsonProperties(t, tile.properties, error)) return false;
-        out.tiles.push_back(std::move(tile));
-    }
-    return true;
-}
-
-bool ReadJsonData(const JsonValue& layer, size_t count, std::vector<uint32_t>& gids, std::string& error) {
-    const JsonValue* data = JsonMember(layer, "data");
-    if (data == nullptr) {
-        error = JsonMember(layer, "chunks") != nullptr ? "its tiles are stored in chunks, as in an infinite map"
-                                                       : "it has no tile data";
-        return false;
-    }
-    if (data->type == JsonType::String) {
-        if (JsonText(layer, "encoding") != "base64") {
-            error = "its tile data is a string but not base64";
-            return false;
-        }
-        return DecodeBase64Gids(data->text, JsonText(layer, "compression"), count, gids, error);
-    }
-    if (data->type != JsonType::Array || !data->items.empty() || data->numbers.size() != count) {
-        error = "its tile data is not a list of " + std::to_string(count) + " tile numbers";
-        return false;
-    }
-    gids.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-        const double gid = data->numbers[i];
-        if (gid < 0 || gid > 4294967295.0 || gid != std::floor(gid)) {
-            error = "its tile data holds something other than tile numbers";
-            return false;
-        }
-        gids[i] = uint32_t(gid);
-    }
-    return true;
-}
-
-bool ReadJsonLayers(const JsonValue& parent, const TiledMap& map, int depth, std::vector<TiledLayer>& out,
-                    std::string& error) {
-    if (depth > maxGroupDepth) {
-        error = "group layers nested too deep";
-        return false;
-    }
-    const JsonValue* layers = JsonMember(parent, "layers");
-    if (layers == nullptr) return true;
-    if (layers->type != JsonType::Array || !layers->numbers.empty()) {
-        error = "\"layers\" is not a list of layers";
-        return false;
-    }
-    for (const JsonValue& item : layers->items) {
-        const std::string kind = JsonText(item, "type");
-        if (kind == "group") {
-            if (!ReadJsonLayers(item, map, depth + 1, out, error)) return false;
-            continue;
-        }
-        TiledLayer layer;
-        layer.name = JsonText(item, "name");
-        layer.kind = kind;
-        layer.visible = JsonBool(item, "visible", true);
-        layer.locked = JsonBool(item, "locked", false);
-        const JsonValue* offsetX = JsonMember(item, "offsetx");
-        const JsonValue* offsetY = JsonMember(item, "offsety");
-        if ((offsetX != nullptr && (offsetX->type != JsonType::Number || std::fabs(offsetX->number) > 1e9)) ||
-            (offsetY != nullptr && (offsetY->type != JsonType::Number || std::fabs(offsetY->number) > 1e9))) {
-            error = "layer " + layer.name + " has an offset that is not a number";
-            return false;
-        }
-        if (offsetX != nullptr) layer.offsetX = int(std::lround(offsetX->number));
-        if (offsetY != nullptr) layer.offsetY = int(std::lround(offsetY->number));
-        if (!ReadJsonProperties(item, layer.properties, error)) return false;
-        if (kind == "tilelayer") {
-            long width, height;
-            if (!JsonInt(item, "width", map.width, 0, 1L << 30, width, error) ||
-                !JsonInt(item, "height", map.height, 0, 1L << 30, height, error))
-                return false;
-            if (width != map.width || height != map.height) {
-                error = "layer " + layer.name + " is " + std::to_string(width) + " x " + std::to_string(height) +
-                        " tiles, the map " + std::to_string(map.width) + " x " + std::to_string(map.height);
-                return false;
-            }
-            if (!ReadJsonData(item, size_t(map.width) * size_t(map.height), layer.gids, error)) {
-                error = "layer " + layer.name + ": " + error;
-                return false;
-            }
-        }
-        out.push_back(std::move(layer));
-    }
-    return true;
-}
-
-bool ReadJsonMapHeader(const JsonValue& root, TiledMap& out, std::string& error) {
-    if (root.type != JsonType::Object || (JsonMember(root, "type") && JsonText(root, "type") != "map")) {
-        error = "not a TMJ map";
-        return false;
-    }
-    long value;
-    out.orientation = JsonText(root, "orientation");
-    out.renderOrder = JsonText(root, "renderorder", "right-down");
-    out.staggerAxis = JsonText(root, "staggeraxis");
-    out.staggerIndex = JsonText(root, "staggerindex");
-    if (!JsonInt(root, "width", 0, 0, 1L << 30, value, error)) return false;
-    out.width = int(value);
-    if (!JsonInt(root, "height", 0, 0, 1L << 30, value, error)) return false;
-    out.height = int(value);
-    if (!JsonInt(root, "tilewidth", 0, 0, 1L << 20, value, error)) return false;
-    out.tileWidth = int(value);
-    if (!JsonInt(root, "tileheight", 0, 0, 1L << 20, value, error)) return false;
-    out.tileHeight = int(value);
-    out.infinite = JsonBool(root, "infinite", false);
-    return true;
-}
-
-bool ReadJsonMap(const JsonValue& root, const TilesetFileReader& readTileset, TiledMap& out, std::string& error) {
-    if (!ReadJsonProperties(root, out.properties, error)) return false;
-    const JsonValue* tilesets = JsonMember(root, "tilesets");
-    if (tilesets != nullptr) {
-        if (tilesets->type != JsonType::Array || !tilesets->numbers.empty()) {
-            error = "\"tilesets\" is not a list of tilesets";
-            return false;
-        }
-        for (const JsonValue& item : tilesets->items) {
-            TiledTileset tileset;
-            long firstGid;
-            if (!JsonInt(item, "firstgid", 0, 1, 0x0FFFFFFF, firstGid, error)) return false;
-            if (firstGid == 0) {
-                error = "a tileset without a firstgid";
-                return false;
-            }
-            tileset.firstGid = uint32_t(firstGid);
-            tileset.source = JsonText(item, "source");
-            if (!tileset.source.empty() ? !ReadTilesetFile(tileset.source, readTileset, tileset, error)
-                                        : !ReadJsonTileset(item, tileset, error))
-                return false;
-            out.tilesets.push_back(std::move(tileset));
-        }
-    }
-    return ReadJsonLayers(root, out, 0, out.layers, error);
 }
 
 // ---- Writing ----
@@ -809,19 +341,13 @@ std::string FormatTmj(const TiledMap& map) {
 bool ReadTiledMap(const std::string& text, TiledFormat format, const TilesetFileReader& readTileset,
                   const TiledSizeCheck& acceptSize, TiledMap& out, std::string& error) {
     out = TiledMap();
-    bool ok;
-    if (format == TiledFormat::Tmx) {
-        XmlElement root;
-        ok = ParseXml(text, root, error) && ReadXmlMapHeader(root, out, error) &&
-             (!out.infinite || (error = "it is an infinite map; mapeditor-tool reads fixed-size maps", false)) &&
-             acceptSize(out.width, out.height, error) && ReadXmlMap(root, readTileset, out, error);
-    } else {
-        JsonValue root;
-        ok = ParseJson(text, root, error) && ReadJsonMapHeader(root, out, error) &&
-             (!out.infinite || (error = "it is an infinite map; mapeditor-tool reads fixed-size maps", false)) &&
-             acceptSize(out.width, out.height, error) && ReadJsonMap(root, readTileset, out, error);
-    }
-    return ok;
+    TiledDocument document;
+    if (!ParseTiledDocument(text, format, TiledFileKind::Map, document, error)) return false;
+    const TiledNode root = RootOf(document);
+    return ReadMapHeader(root, out, error) &&
+           (!out.infinite || (error = "it is an infinite map; mapeditor-tool reads fixed-size maps", false)) &&
+           acceptSize(out.width, out.height, error) && ReadProperties(root, out.properties, error) &&
+           ReadTilesets(root, readTileset, out.tilesets, error) && ReadLayers(root, out, 0, out.layers, error);
 }
 
 std::string FormatTiledMap(const TiledMap& map, TiledFormat format) {

@@ -3,12 +3,13 @@
 
 #include <cstring>
 
+#include "artwork/artwork_files.h"
+#include "artwork/colours.h"
+#include "artwork/tiles.h"
 #include "pictures/png_file.h"
 
 namespace {
 
-constexpr int tileWidth = 64;
-constexpr int tileHeight = 32;
 constexpr uint8_t magenta[3] = {255, 0, 255};
 
 const RgbPicture& PictureOf(const TileArtwork& artwork, const TileLook& look) {
@@ -25,12 +26,24 @@ void FillMagenta(uint8_t* pixels, size_t count) {
     for (size_t i = 0; i < count; ++i) std::memcpy(pixels + 3 * i, magenta, 3);
 }
 
+// The artwork file of a tile look, as the editor names its terrain tiles.
+std::string ArtworkTilePath(const std::string& assetDir, TileLookKind kind, int level) {
+    int index = 0;
+    switch (kind) {
+        case TileLookKind::Ground: index = LevelIndex(level); break;
+        case TileLookKind::Border: index = borderTile; break;
+        case TileLookKind::Territory: index = territoryTile; break;
+        case TileLookKind::Grid: index = gridTile; break;
+        default: index = landingSiteTile; break;
+    }
+    return ArtworkPath(assetDir.c_str(), TerrainFile(index));
+}
+
 }  // namespace
 
-bool ReadTileArtwork(const std::function<std::string(TileLookKind kind, int level)>& pathOf, TileArtwork& out,
-                     std::string& error) {
+bool ReadTileArtwork(const std::string& assetDir, TileArtwork& out, std::string& error) {
     auto read = [&](TileLookKind kind, int level, RgbPicture& picture) {
-        const std::string path = pathOf(kind, level);
+        const std::string path = ArtworkTilePath(assetDir, kind, level);
         const PictureSizeCheck isATile = [&](uint32_t width, uint32_t height, std::string& why) {
             if (width == uint32_t(tileWidth) && height == uint32_t(tileHeight)) return true;
             why = "the tile is " + std::to_string(width) + " x " + std::to_string(height) + " pixels, not 64 x 32";
@@ -43,8 +56,17 @@ bool ReadTileArtwork(const std::function<std::string(TileLookKind kind, int leve
     for (int level = lowestHeight; level <= highestHeight; ++level) {
         if (!read(TileLookKind::Ground, level, out.ground[level - lowestHeight])) return false;
     }
-    return read(TileLookKind::Border, 0, out.border) && read(TileLookKind::Territory, 0, out.territory) &&
-           read(TileLookKind::Grid, 0, out.grid) && read(TileLookKind::LandingSite, 0, out.landingSite);
+    if (!read(TileLookKind::Border, 0, out.border) || !read(TileLookKind::Territory, 0, out.territory) ||
+        !read(TileLookKind::Grid, 0, out.grid) || !read(TileLookKind::LandingSite, 0, out.landingSite))
+        return false;
+    // As the editor's: entries the table lacks stay black.
+    int colours[playerColourCount][3] = {};
+    ReadPlayerColours(assetDir.c_str(), colours);
+    out.colours.clear();
+    for (const auto& rgb : colours)
+        out.colours.push_back({uint8_t(rgb[0] & 0xFF), uint8_t(rgb[1] & 0xFF), uint8_t(rgb[2] & 0xFF)});
+    out.colours.push_back({unknownOwnerGrey, unknownOwnerGrey, unknownOwnerGrey});
+    return true;
 }
 
 std::vector<uint8_t> ComposeTilesetPicture(const TilesetPicture& picture, const TileArtwork& artwork, int& width,

@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,11 +28,10 @@ struct TileArtwork {
     std::vector<std::array<uint8_t, 3>> colours;
 };
 
-// The tile picture for each look; false with a reason naming the file when
-// one cannot be read or is not 64 x 32 pixels. `pathOf(kind, level)` names
-// the artwork file of a look.
-bool ReadTileArtwork(const std::function<std::string(TileLookKind kind, int level)>& pathOf, TileArtwork& out,
-                     std::string& error);
+// The tile picture for each look and the player colours, from the editor's
+// artwork folder `assetDir`; false with a reason naming the file when a
+// tile cannot be read or is not 64 x 32 pixels.
+bool ReadTileArtwork(const std::string& assetDir, TileArtwork& out, std::string& error);
 
 // The picture's pixels: `columns` tiles a row, 3 bytes a pixel, row by row.
 std::vector<uint8_t> ComposeTilesetPicture(const TilesetPicture& picture, const TileArtwork& artwork, int& width,

@@ -4,35 +4,13 @@
 #include <cstdint>
 #include <cstring>
 
-#include "tiled/utf8.h"
+#include "tiled/text_cursor.h"
 
 namespace {
 
 // Tiled nests a few levels (map, group layers, tileset, tile, properties);
 // the bound keeps a hostile file from exhausting the stack.
 constexpr int maxDepth = 64;
-
-struct XmlReader {
-    const char* p;
-    const char* end;
-    long line = 1;
-    std::string error;
-
-    bool AtEnd() const { return p >= end; }
-    bool StartsWith(const char* s) const {
-        const size_t n = std::strlen(s);
-        return size_t(end - p) >= n && std::memcmp(p, s, n) == 0;
-    }
-    void Advance(size_t n = 1) {
-        for (size_t i = 0; i < n && p < end; ++i, ++p) {
-            if (*p == '\n') ++line;
-        }
-    }
-    bool Fail(const std::string& why) {
-        if (error.empty()) error = "line " + std::to_string(line) + ": " + why;
-        return false;
-    }
-};
 
 bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -41,12 +19,8 @@ bool IsNameChar(char c) {
            c != '&' && c != '?' && c != '!';
 }
 
-void SkipSpace(XmlReader& in) {
-    while (!in.AtEnd() && IsXmlSpace(*in.p)) in.Advance();
-}
-
 // Skips from the current position past `terminator`.
-bool SkipPast(XmlReader& in, const char* terminator, const char* what) {
+bool SkipPast(TextCursor& in, const char* terminator, const char* what) {
     while (!in.AtEnd()) {
         if (in.StartsWith(terminator)) {
             in.Advance(std::strlen(terminator));
@@ -58,7 +32,7 @@ bool SkipPast(XmlReader& in, const char* terminator, const char* what) {
 }
 
 // Reads an entity or character reference after its '&'.
-bool ReadReference(XmlReader& in, std::string& out) {
+bool ReadReference(TextCursor& in, std::string& out) {
     const char* start = in.p;
     while (!in.AtEnd() && *in.p != ';' && in.p - start < 12) in.Advance();
     if (in.AtEnd() || *in.p != ';') return in.Fail("an & that starts no entity");
@@ -77,12 +51,8 @@ bool ReadReference(XmlReader& in, std::string& out) {
     if (first == name.size()) return in.Fail("an empty character reference");
     uint32_t code = 0;
     for (size_t i = first; i < name.size(); ++i) {
-        const char c = name[i];
-        int digit;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-        else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-        else return in.Fail("a malformed character reference &" + name + ";");
+        const int digit = DigitValue(name[i], hex ? 16 : 10);
+        if (digit < 0) return in.Fail("a malformed character reference &" + name + ";");
         code = code * (hex ? 16 : 10) + uint32_t(digit);
         if (code > 0x10FFFF) return in.Fail("a character reference out of range");
     }
@@ -91,7 +61,7 @@ bool ReadReference(XmlReader& in, std::string& out) {
     return true;
 }
 
-bool ReadName(XmlReader& in, std::string& name) {
+bool ReadName(TextCursor& in, std::string& name) {
     const char* start = in.p;
     while (!in.AtEnd() && IsNameChar(*in.p)) in.Advance();
     if (in.p == start) return in.Fail("a name is missing");
@@ -99,7 +69,7 @@ bool ReadName(XmlReader& in, std::string& name) {
     return true;
 }
 
-bool ReadAttributeValue(XmlReader& in, std::string& value) {
+bool ReadAttributeValue(TextCursor& in, std::string& value) {
     if (in.AtEnd() || (*in.p != '"' && *in.p != '\'')) return in.Fail("an attribute value without quotes");
     const char quote = *in.p;
     in.Advance();
@@ -122,10 +92,10 @@ bool ReadAttributeValue(XmlReader& in, std::string& value) {
     return true;
 }
 
-bool ReadElement(XmlReader& in, XmlElement& element, int depth);
+bool ReadElement(TextCursor& in, XmlElement& element, int depth);
 
 // Reads what lies between an element's start and end tags.
-bool ReadContent(XmlReader& in, XmlElement& element, int depth) {
+bool ReadContent(TextCursor& in, XmlElement& element, int depth) {
     while (true) {
         if (in.AtEnd()) return in.Fail("the file ends inside <" + element.name + ">");
         if (in.StartsWith("</")) {
@@ -161,7 +131,7 @@ bool ReadContent(XmlReader& in, XmlElement& element, int depth) {
     }
 }
 
-bool ReadElement(XmlReader& in, XmlElement& element, int depth) {
+bool ReadElement(TextCursor& in, XmlElement& element, int depth) {
     if (depth > maxDepth) return in.Fail("elements nested too deep");
     in.Advance();  // '<'
     if (!ReadName(in, element.name)) return false;
@@ -192,7 +162,7 @@ bool ReadElement(XmlReader& in, XmlElement& element, int depth) {
 }
 
 // Comments, processing instructions and white space before or after the root.
-bool SkipMisc(XmlReader& in) {
+bool SkipMisc(TextCursor& in) {
     while (true) {
         SkipSpace(in);
         if (in.StartsWith("<!--")) {
@@ -208,8 +178,7 @@ bool SkipMisc(XmlReader& in) {
 }  // namespace
 
 bool ParseXml(const std::string& text, XmlElement& root, std::string& error) {
-    XmlReader in{text.data(), text.data() + text.size(), 1, {}};
-    if (in.StartsWith("\xEF\xBB\xBF")) in.Advance(3);
+    TextCursor in = CursorAt(text);
     root = XmlElement();
     bool ok = SkipMisc(in);
     if (ok && in.StartsWith("<!")) ok = in.Fail("a DOCTYPE is not read");

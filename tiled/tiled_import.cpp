@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: MIT
+#include "tiled/tiled_import.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "analysis/relevel.h"
+#include "analysis/steep_slopes.h"
+#include "map/brushes.h"
+#include "map/safe_file.h"
+
+namespace {
+
+// Far beyond any map file mapeditor-tool makes (a 256 x 510 export is under 2 MB),
+// small enough that a wrong file is refused before it fills the memory.
+constexpr long maxTiledFileBytes = 256L << 20;
+
+}  // namespace
+
+bool ReadTiledText(const std::string& path, std::string& text, std::string& error) {
+    FILE* file = OpenForReading(path.c_str(), FileKinds::Any, error);
+    if (file == nullptr) return false;
+    text.clear();
+    char buffer[1 << 16];
+    size_t got;
+    errno = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        text.append(buffer, got);
+        if (long(text.size()) > maxTiledFileBytes) {
+            std::fclose(file);
+            error = "the file is larger than " + std::to_string(maxTiledFileBytes >> 20) + " MB, more than any map holds";
+            return false;
+        }
+    }
+    const bool failed = std::ferror(file) != 0;
+    const int readErrno = errno ? errno : EIO;
+    std::fclose(file);  // only read from
+    if (failed) error = Reason("Cannot read the file", readErrno);
+    return !failed;
+}
+
+TiledFormat TiledFormatOfText(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
+    return first != std::string::npos && text[first] == '{' ? TiledFormat::Tmj : TiledFormat::Tmx;
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+bool ReadTiledFile(const std::string& path, const std::string& tilesetFolder, TiledCells& cells, std::string& error) {
+    std::string text;
+    if (!ReadTiledText(path, text, error)) return false;
+    const TilesetFileReader readTileset = [&](const std::string& source, std::string& out, std::string& why) {
+        return ReadTiledText(!source.empty() && source[0] == '/' ? source : tilesetFolder + source, out, why);
+    };
+    TiledMap tiled;
+    return ReadTiledMap(text, TiledFormatOfText(text), readTileset, TiledMapFitsAMap, tiled, error) &&
+           ReadTiledCells(tiled, cells, error);
+}
+
+bool FillMissingCells(std::optional<int> missingHeight, TiledCells& cells, std::vector<uint8_t>& filled,
+                      std::string& error) {
+    filled.assign(cells.missing.size(), 0);
+    const auto firstMissing = std::find(cells.missing.begin(), cells.missing.end(), uint8_t(1));
+    if (firstMissing != cells.missing.end() && !missingHeight) {
+        const long missingCount = std::count(firstMissing, cells.missing.end(), uint8_t(1));
+        error = std::to_string(missingCount) + (missingCount == 1 ? " cell has" : " cells have") +
+                " no terrain tile, the first " + CellName(cells.grid, size_t(firstMissing - cells.missing.begin())) +
+                " (Resize Map adds such cells): paint them, or fill them with --missing HEIGHT";
+        return false;
+    }
+    for (size_t i = 0; i < cells.missing.size(); ++i) {
+        if (!cells.missing[i]) continue;
+        cells.map.cells[i].height = int16_t(*missingHeight);
+        filled[i] = 1;
+    }
+    return true;
+}
+
+bool ParseSlopeMode(const std::string& word, SlopeMode& mode) {
+    if (word == "pinned") mode = SlopeMode::Pinned;
+    else if (word == "raise") mode = SlopeMode::Raise;
+    else if (word == "lower") mode = SlopeMode::Lower;
+    else if (word == "refuse") mode = SlopeMode::Refuse;
+    else return false;
+    return true;
+}
+
+bool OriginalHeights(const TiledCells& cells, const ImportBase& base, std::vector<int16_t>& heights,
+                     std::vector<uint8_t>& known, std::string& error) {
+    if (base.map != nullptr) {
+        const GridSize grid = base.map->grid;
+        if (grid.width != cells.grid.width || grid.height != cells.grid.height) {
+            error = base.name + " is " + std::to_string(grid.width) + " x " + std::to_string(grid.height) +
+                    " cells, the Tiled map " + std::to_string(cells.grid.width) + " x " +
+                    std::to_string(cells.grid.height);
+            return false;
+        }
+        heights.clear();
+        for (const Cell& cell : base.map->map.cells) heights.push_back(cell.height);
+        known.assign(heights.size(), 1);
+        return true;
+    }
+    if (!cells.hasExportedHeights) {
+        error = "it has no exported heights layer to tell the changed cells by: name the exported map with --base, "
+                "or choose --slopes raise, lower or refuse";
+        return false;
+    }
+    heights = cells.exportedHeights;
+    known.resize(heights.size());
+    for (size_t i = 0; i < heights.size(); ++i) known[i] = cells.exportedMissing[i] ? 0 : 1;
+    return true;
+}
+
+bool RelevelImport(SlopeMode mode, const std::vector<uint8_t>& filled, const ImportBase& base, TiledCells& cells,
+                   long& relevelled, std::string& error) {
+    std::vector<Cell>& painted = cells.map.cells;
+    relevelled = 0;
+    if (mode == SlopeMode::Pinned) {
+        std::vector<int16_t> original;
+        std::vector<uint8_t> known;
+        if (!OriginalHeights(cells, base, original, known, error)) return false;
+        std::vector<uint8_t> pinned(painted.size(), 0);
+        for (size_t i = 0; i < painted.size(); ++i)
+            pinned[i] = !filled[i] && (!known[i] || painted[i].height != original[i]) ? 1 : 0;
+        PinConflict conflict;
+        if (RelevelPinned(cells.grid, painted, pinned, relevelled, conflict)) return true;
+        error = PinConflictText(cells.grid, painted, conflict);
+        return false;
+    }
+    if (mode == SlopeMode::Refuse) {
+        std::string first;
+        const long steep = ForEachSteepSlope(SizedMap{cells.grid, cells.map}, [&](const SteepSlope& s) {
+            if (first.empty())
+                first = CellName(cells.grid, s.cell, s.height) + " and " +
+                        CellName(cells.grid, s.otherCell, s.otherHeight);
+        });
+        if (steep == 0) return true;
+        error = std::to_string(steep) + (steep == 1 ? " pair" : " pairs") +
+                " of neighbours more than one level apart, the first " + first + " (--slopes refuse)";
+        return false;
+    }
+    const std::vector<Cell> before = painted;
+    if (mode == SlopeMode::Raise) RaiseSlopes(cells.map, cells.grid);
+    else LowerSlopes(cells.map, cells.grid);
+    for (size_t i = 0; i < before.size(); ++i) relevelled += before[i].height != painted[i].height ? 1 : 0;
+    return true;
+}
