@@ -3,7 +3,7 @@
 
 #include <sys/stat.h>
 
-#include "map/safe_file.h"
+#include "files/safe_file.h"
 #include "tiled/tiled_import.h"
 
 namespace {

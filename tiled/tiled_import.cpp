@@ -7,8 +7,8 @@
 
 #include "analysis/relevel.h"
 #include "analysis/steep_slopes.h"
+#include "files/safe_file.h"
 #include "map/brushes.h"
-#include "map/safe_file.h"
 
 namespace {
 
