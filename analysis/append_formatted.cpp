@@ -4,13 +4,12 @@
 #include <cstdarg>
 #include <cstdio>
 
-void AppendFormatted(std::string& out, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
+namespace {
+
+void AppendFormattedList(std::string& out, const char* format, va_list args) {
     va_list again;
     va_copy(again, args);
     const int length = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
     if (length > 0) {
         const size_t start = out.size();
         out.resize(start + size_t(length) + 1);
@@ -18,4 +17,22 @@ void AppendFormatted(std::string& out, const char* format, ...) {
         out.resize(start + size_t(length));
     }
     va_end(again);
+}
+
+}  // namespace
+
+void AppendFormatted(std::string& out, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    AppendFormattedList(out, format, args);
+    va_end(args);
+}
+
+std::string Formatted(const char* format, ...) {
+    std::string text;
+    va_list args;
+    va_start(args, format);
+    AppendFormattedList(text, format, args);
+    va_end(args);
+    return text;
 }

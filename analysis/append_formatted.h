@@ -7,3 +7,5 @@
 
 // Appends printf-style text to `out`, however long it comes out.
 void AppendFormatted(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// The same text as a string of its own, for a message made in one piece.
+std::string Formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -27,16 +27,13 @@ void CountByStep(GridSize grid, const std::vector<Cell>& cells, size_t start, in
     size_t head = 0;
     for (int step = 1; step <= farthest && head < queue.size(); ++step) {
         for (; head < levelEnd; ++head) {
-            size_t around[neighbourCount];
-            const int n = NeighbourCells(grid, queue[head], around);
-            for (int k = 0; k < n; ++k) {
-                const size_t next = around[k];
-                if (seen[next] == mark || !IsLand(cells[next])) continue;
+            ForEachNeighbour(grid, queue[head], [&](size_t next) {
+                if (seen[next] == mark || !IsLand(cells[next])) return;
                 seen[next] = mark;
                 ++land[size_t(step)];
                 if (IsFlatLand(cells[next])) ++flat[size_t(step)];
                 queue.push_back(next);
-            }
+            });
         }
         levelEnd = queue.size();
     }
@@ -61,15 +58,12 @@ void FindNearestOpponents(GridSize grid, const std::vector<size_t>& siteCells, c
     nearestOpponent.assign(siteCells.size(), -1);
     for (size_t cell = 0; cell < distance.size(); ++cell) {
         if (nearest[cell] == unreached) continue;
-        size_t around[neighbourCount];
-        const int n = NeighbourCells(grid, cell, around);
-        for (int k = 0; k < n; ++k) {
-            const size_t other = around[k];
-            if (nearest[other] == unreached || nearest[other] == nearest[cell]) continue;
+        ForEachNeighbour(grid, cell, [&](size_t other) {
+            if (nearest[other] == unreached || nearest[other] == nearest[cell]) return;
             const long length = long(distance[cell]) + 1 + long(distance[other]);
             long& best = nearestOpponent[size_t(nearest[cell])];
             if (best < 0 || length < best) best = length;
-        }
+        });
     }
 }
 
@@ -134,13 +128,11 @@ int LabelLandmasses(GridSize grid, const std::vector<Cell>& cells, std::vector<i
         while (!stack.empty()) {
             const size_t cell = stack.back();
             stack.pop_back();
-            size_t around[neighbourCount];
-            const int n = NeighbourCells(grid, cell, around);
-            for (int k = 0; k < n; ++k) {
-                if (landmassOf[around[k]] != 0 || !IsLand(cells[around[k]])) continue;
-                landmassOf[around[k]] = count;
-                stack.push_back(around[k]);
-            }
+            ForEachNeighbour(grid, cell, [&](size_t next) {
+                if (landmassOf[next] != 0 || !IsLand(cells[next])) return;
+                landmassOf[next] = count;
+                stack.push_back(next);
+            });
         }
     }
     return count;
@@ -163,11 +155,8 @@ void StepFromSources(GridSize grid, const std::vector<size_t>& sources, const st
     for (size_t head = 0; head < queue.size(); ++head) {
         const size_t cell = queue[head];
         const int32_t next = distance[cell] + 1;
-        size_t around[neighbourCount];
-        const int n = NeighbourCells(grid, cell, around);
-        for (int k = 0; k < n; ++k) {
-            const size_t other = around[k];
-            if (!everywhere && passable[other] == 0) continue;
+        ForEachNeighbour(grid, cell, [&](size_t other) {
+            if (!everywhere && passable[other] == 0) return;
             if (distance[other] == unreached) {
                 distance[other] = next;
                 nearest[other] = nearest[cell];
@@ -177,7 +166,7 @@ void StepFromSources(GridSize grid, const std::vector<size_t>& sources, const st
                 // passed on, so a tie is known before it spreads.
                 nearest[other] = tied;
             }
-        }
+        });
     }
 }
 

@@ -27,14 +27,12 @@ void CountReach(GridSize grid, const std::vector<size_t>& sites, const std::vect
         seen[sites[s]] = uint32_t(s + 1);
         for (size_t head = 0; head < cells.size(); ++head) {
             if (steps[s][head] >= radius) break;
-            size_t around[neighbourCount];
-            const int n = NeighbourCells(grid, cells[head], around);
-            for (int k = 0; k < n; ++k) {
-                if (seen[around[k]] == s + 1 || land[around[k]] == 0) continue;
-                seen[around[k]] = uint32_t(s + 1);
-                cells.push_back(uint32_t(around[k]));
+            ForEachNeighbour(grid, cells[head], [&](size_t next) {
+                if (seen[next] == s + 1 || land[next] == 0) return;
+                seen[next] = uint32_t(s + 1);
+                cells.push_back(uint32_t(next));
                 steps[s].push_back(uint8_t(steps[s][head] + 1));
-            }
+            });
         }
         counts[s] = long(cells.size());
     }
@@ -60,13 +58,12 @@ bool IsSafeToSink(GridSize grid, const std::vector<uint8_t>& land, size_t cell) 
     return onLand > 0 && arcs == 1;
 }
 
+// Beside water, or on the two rows at the top or the bottom, whose neighbours
+// cut off by the edge count as water.
 bool HasWaterNeighbour(GridSize grid, const std::vector<uint8_t>& land, size_t cell) {
-    size_t around[neighbourCount];
-    const int n = NeighbourCells(grid, cell, around);
-    for (int k = 0; k < n; ++k) {
-        if (land[around[k]] == 0) return true;
-    }
-    return n < neighbourCount;
+    const int y = CellPoint(grid, cell).y;
+    if (y < 2 || y + 2 >= grid.height) return true;
+    return HasNeighbour(grid, cell, [&](size_t next) { return land[next] == 0; });
 }
 
 // Sinks up to `wanted` coast cells of the site's reach that lie more than
@@ -120,35 +117,24 @@ long RaiseCoast(GridSize grid, const std::vector<uint32_t>& reached, const std::
     std::vector<std::pair<int32_t, uint32_t>> order;
     for (size_t i = 0; i < reached.size(); ++i) {
         if (steps[i] + 1 > radius || fromSites[reached[i]] + 1 <= inner) continue;
-        size_t around[neighbourCount];
-        const int n = NeighbourCells(grid, reached[i], around);
-        for (int k = 0; k < n; ++k) {
-            if (land[around[k]] == 0) order.push_back({-relief[around[k]], uint32_t(around[k])});
-        }
+        ForEachNeighbour(grid, reached[i], [&](size_t next) {
+            if (land[next] == 0) order.push_back({-relief[next], uint32_t(next)});
+        });
     }
     std::sort(order.begin(), order.end());
     long done = 0;
     for (size_t i = 0; i < order.size() && done < wanted; ++i) {
-        {
-            const size_t cell = order[i].second;
-            if (land[cell] != 0 || keptWater[cell] != 0 || purpose[cell] != plainCell || groupOf[cell] != group)
-                continue;
-            bool foreign = false;
-            size_t beyond[neighbourCount];
-            const int m = NeighbourCells(grid, cell, beyond);
-            for (int j = 0; j < m; ++j) foreign = foreign || (land[beyond[j]] != 0 && groupOf[beyond[j]] != group);
-            if (foreign) continue;
-            land[cell] = 1;
-            raisedCells.push_back(uint32_t(cell));
-            ++done;
-        }
+        const size_t cell = order[i].second;
+        if (land[cell] != 0 || keptWater[cell] != 0 || purpose[cell] != plainCell || groupOf[cell] != group) continue;
+        const bool foreign =
+            HasNeighbour(grid, cell, [&](size_t next) { return land[next] != 0 && groupOf[next] != group; });
+        if (foreign) continue;
+        land[cell] = 1;
+        raisedCells.push_back(uint32_t(cell));
+        ++done;
     }
     return done;
 }
-
-}  // namespace
-
-namespace {
 
 struct Evening {
     GridSize grid;

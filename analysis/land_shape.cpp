@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <cstdlib>
 #include <functional>
 #include <map>
 #include <queue>
@@ -49,6 +48,17 @@ constexpr long widestHome = profileRadii[std::size(profileRadii) - 1];
 constexpr long roundPatchCells = 6;
 constexpr int deepCore = 3;  // a water cell this many steps clear of land can be the deepest
 constexpr int peakCore = 4;  // a land cell this many steps clear of water can be the highest
+// The mountain island's core lies this many steps further from the start
+// areas than its radius, or at least islandLeastSiteGap when there is no room;
+// its cells stay more than islandStartGap steps beyond a start area, and its
+// core islandEdgeGap steps clear of the map's top and bottom edges.
+constexpr int islandSiteGap = 4, islandLeastSiteGap = 2;
+constexpr int islandStartGap = 2;
+constexpr int islandEdgeGap = 2;
+// The ragged rim grown round the island's core holds 1 / islandRimDivisor as many cells again.
+constexpr size_t islandRimDivisor = 2;
+// A step further from the sites outweighs any difference in relief.
+constexpr int64_t stepsBeforeRelief = int64_t(noiseTop) + 1;
 
 // The whole square root, by Newton's method on whole numbers.
 long SquareRoot(long n) {
@@ -58,16 +68,24 @@ long SquareRoot(long n) {
     return x;
 }
 
+// How far apart two cells lie in columns (round the wrap, whichever way is
+// shorter) and in rows.
+struct Apart {
+    long dx, dy;
+};
+Apart ApartOf(GridSize grid, size_t a, size_t b) {
+    const GridPoint p = CellPoint(grid, a), q = CellPoint(grid, b);
+    const long dx = std::labs(long(p.x) - q.x);
+    return Apart{std::min(dx, long(grid.width) - dx), std::labs(long(p.y) - q.y)};
+}
+
 // Steps times roundOne measured straight across the grid rather than step
 // by step: its balls are round where those of steps are diamonds, and they
 // hold the balls of steps of the same radius.
 constexpr long roundOne = 16;
 long RoundDistance(GridSize grid, size_t a, size_t b) {
-    const GridPoint p = CellPoint(grid, a), q = CellPoint(grid, b);
-    long dx = std::labs(long(p.x) - q.x);
-    dx = std::min(dx, long(grid.width) - dx);
-    const long dy = std::labs(long(p.y) - q.y);
-    return SquareRoot(roundOne * roundOne * (dx * dx + dy * dy) / 4);
+    const Apart d = ApartOf(grid, a, b);
+    return SquareRoot(roundOne * roundOne * (d.dx * d.dx + d.dy * d.dy) / 4);
 }
 
 // The bonus of land near its own site by the offset from the site, measured
@@ -78,12 +96,9 @@ struct HomeBonus {
     std::vector<int32_t> table;  // (reach + 1) ^ 2 entries, by |dy| then |dx|
 
     int32_t At(GridSize grid, size_t cell, size_t site) const {
-        const GridPoint p = CellPoint(grid, cell), q = CellPoint(grid, site);
-        long dx = std::labs(long(p.x) - q.x);
-        dx = std::min(dx, long(grid.width) - dx);
-        const long dy = std::labs(long(p.y) - q.y);
-        if (dx > reach || dy > reach) return 0;
-        return table[size_t(dy * (reach + 1) + dx)];
+        const Apart d = ApartOf(grid, cell, site);
+        if (d.dx > reach || d.dy > reach) return 0;
+        return table[size_t(d.dy * (reach + 1) + d.dx)];
     }
 };
 
@@ -156,18 +171,15 @@ Regions GrowRegions(GridSize grid, const std::vector<size_t>& sites, int startRa
         for (size_t i = 0; i < bucket.size(); ++i, --pending) {
             const size_t cell = bucket[i];
             if (regions.cost[cell] != current) continue;
-            size_t around[neighbourCount];
-            const int n = NeighbourCells(grid, cell, around);
-            for (int k = 0; k < n; ++k) {
-                const size_t next = around[k];
+            ForEachNeighbour(grid, cell, [&](size_t next) {
                 const int32_t cost = current + StepCost(relief[next], roughness[next], cell, next);
-                if (cost >= regions.cost[next]) continue;
+                if (cost >= regions.cost[next]) return;
                 regions.cost[next] = cost;
                 regions.owner[next] = regions.owner[cell];
                 regions.toward[next] = uint32_t(cell);
                 ring[size_t(cost) % costRing].push_back(uint32_t(next));
                 ++pending;
-            }
+            });
         }
         bucket.clear();
     }
@@ -186,18 +198,16 @@ std::vector<Crossing> FindCrossings(GridSize grid, const Regions& regions, const
                                     const std::vector<uint8_t>& roughness) {
     std::map<std::pair<int32_t, int32_t>, Crossing> best;
     for (size_t cell = 0; cell < relief.size(); ++cell) {
-        size_t around[neighbourCount];
-        const int n = NeighbourCells(grid, cell, around);
-        for (int k = 0; k < n; ++k) {
-            const int32_t a = regions.owner[cell], b = regions.owner[around[k]];
-            if (a >= b) continue;
-            const int64_t cost = int64_t(regions.cost[cell]) + regions.cost[around[k]] +
-                                 StepCost(relief[around[k]], roughness[around[k]], cell, around[k]);
+        ForEachNeighbour(grid, cell, [&](size_t next) {
+            const int32_t a = regions.owner[cell], b = regions.owner[next];
+            if (a >= b) return;
+            const int64_t cost = int64_t(regions.cost[cell]) + regions.cost[next] +
+                                 StepCost(relief[next], roughness[next], cell, next);
             const auto key = std::make_pair(a, b);
             const auto found = best.find(key);
             if (found == best.end() || cost < found->second.cost)
-                best[key] = Crossing{cost, a, b, uint32_t(cell), uint32_t(around[k])};
-        }
+                best[key] = Crossing{cost, a, b, uint32_t(cell), uint32_t(next)};
+        });
     }
     std::vector<Crossing> crossings;
     for (const auto& entry : best) crossings.push_back(entry.second);
@@ -269,11 +279,8 @@ struct Work {
 // neighbours in different groups, the one in the lower group.
 void KeepGroupsApart(Work& work) {
     for (size_t cell = 0; cell < work.land.size(); ++cell) {
-        size_t around[neighbourCount];
-        const int n = NeighbourCells(work.grid, cell, around);
-        for (int k = 0; k < n; ++k) {
-            if (work.groupOf[around[k]] > work.groupOf[cell]) work.water[cell] = 1;
-        }
+        if (HasNeighbour(work.grid, cell, [&](size_t next) { return work.groupOf[next] > work.groupOf[cell]; }))
+            work.water[cell] = 1;
     }
 }
 
@@ -290,15 +297,12 @@ void WidenChannels(Work& work, const std::vector<int32_t>& fromSites, int keepCl
         std::vector<uint8_t> offered(work.water.size(), 0);
         for (size_t cell = 0; cell < work.water.size(); ++cell) {
             if (work.water[cell] == 0 || work.groupOf[cell] < 0) continue;
-            size_t around[neighbourCount];
-            const int n = NeighbourCells(work.grid, cell, around);
-            for (int k = 0; k < n; ++k) {
-                const size_t next = around[k];
-                if (offered[next] != 0 || work.water[next] != 0 || work.land[next] != 0 || noise[next] < above) continue;
-                if (fromSites[next] >= 0 && fromSites[next] <= keepClear) continue;
+            ForEachNeighbour(work.grid, cell, [&](size_t next) {
+                if (offered[next] != 0 || work.water[next] != 0 || work.land[next] != 0 || noise[next] < above) return;
+                if (fromSites[next] >= 0 && fromSites[next] <= keepClear) return;
                 offered[next] = 1;
                 wider.push_back({-noise[next], uint32_t(next)});
-            }
+            });
         }
         if (long(wider.size()) > budget) {
             std::nth_element(wider.begin(), wider.begin() + budget, wider.end());
@@ -318,13 +322,13 @@ bool LayBridges(Work& work, const std::vector<Crossing>& bridges, const Regions&
                 if (work.water[cell] != 0) {
                     // The line between groups moves over to the other group's side.
                     work.water[cell] = 0;
-                    size_t around[neighbourCount];
-                    const int n = NeighbourCells(work.grid, cell, around);
-                    for (int k = 0; k < n; ++k) {
-                        if (work.groupOf[around[k]] == work.groupOf[cell]) continue;
-                        if (work.land[around[k]] != 0) return false;
-                        work.water[around[k]] = 1;
-                    }
+                    const bool joins = HasNeighbour(work.grid, cell, [&](size_t next) {
+                        if (work.groupOf[next] == work.groupOf[cell]) return false;
+                        if (work.land[next] != 0) return true;
+                        work.water[next] = 1;
+                        return false;
+                    });
+                    if (joins) return false;
                 }
                 work.land[cell] = 1;
                 work.claimedBy[cell] = regions.owner[cell];
@@ -357,34 +361,42 @@ int CoreFor(long cells) {
     return k;
 }
 
-// A mountain island far from the sites: a core wide enough for
-// `peakCells` cells of the highest level, ragged by the relief, ringed by
-// water. Returns its land cells, or -1 when there is no room.
-long RaiseMountainIsland(Work& work, const std::vector<int32_t>& fromSites, const std::vector<int32_t>& relief,
-                         long peakCells, int startRadius, Random& random) {
-    const int summit = CoreFor(peakCells);
-    const int core = peakCore + summit;
+// Where the mountain island's middle goes: the cell furthest from the sites,
+// the highest relief among those equally far; its core clear of the map's top
+// and bottom edges when there is room, so that the edge cuts no mountain in
+// half. False when no cell is far enough from the sites.
+bool PlaceMountainIsland(const Work& work, const std::vector<int32_t>& fromSites, const std::vector<int32_t>& relief,
+                         int core, int startRadius, size_t& middle) {
     const GridSize grid = work.grid;
-    const size_t count = work.land.size();
-    size_t middle = 0;
-    // Clear of the map's top and bottom edges when there is room, so that
-    // the edge cuts no mountain in half.
+    const int edgeRows = 2 * (core + islandEdgeGap);  // two rows a step
     const auto clearOfEdges = [&](size_t c) {
         const int y = CellPoint(grid, c).y;
-        return y >= 2 * (core + 2) && y < int(grid.height) - 2 * (core + 2);
+        return y >= edgeRows && y < int(grid.height) - edgeRows;
     };
-    const auto farFromSites = [&](size_t c) { return fromSites[c] < 0 || fromSites[c] >= core + 4 + startRadius; };
-    // Nearer will do when there is no room further off: the island keeps clear of the start areas below.
-    const auto clearOfStarts = [&](size_t c) { return fromSites[c] < 0 || fromSites[c] >= core + 2 + startRadius; };
-    const auto score = [&](size_t c) { return int64_t(fromSites[c]) * 65536 + relief[c]; };
-    if (!BestCell(count, [&](size_t c) { return clearOfEdges(c) && farFromSites(c); }, score, middle) &&
-        !BestCell(count, farFromSites, score, middle) && !BestCell(count, clearOfStarts, score, middle))
-        return -1;
-    // Every cell within `core` steps (and round them), and half as many again grown outwards
-    // from them over the highest relief with a little chance mixed in, so
-    // that the coast is ragged and no part of it runs straight.
+    const auto farFromSites = [&](size_t c) {
+        return fromSites[c] < 0 || fromSites[c] >= core + islandSiteGap + startRadius;
+    };
+    // Nearer will do when there is no room further off: the island's cells keep clear of the start areas.
+    const auto clearOfStarts = [&](size_t c) {
+        return fromSites[c] < 0 || fromSites[c] >= core + islandLeastSiteGap + startRadius;
+    };
+    const auto score = [&](size_t c) { return int64_t(fromSites[c]) * stepsBeforeRelief + relief[c]; };
+    const size_t count = work.land.size();
+    return BestCell(count, [&](size_t c) { return clearOfEdges(c) && farFromSites(c); }, score, middle) ||
+           BestCell(count, farFromSites, score, middle) || BestCell(count, clearOfStarts, score, middle);
+}
+
+// Lays the mountain island round `middle` as land: every cell within `core`
+// steps (and round them), and a rim of half as many again grown outwards
+// from them over the highest relief with a little chance mixed in, so that
+// the coast is ragged and no part of it runs straight. Returns its cells.
+std::vector<size_t> LayMountainIsland(Work& work, const std::vector<int32_t>& fromSites,
+                                      const std::vector<int32_t>& relief, size_t middle, int core, int startRadius,
+                                      Random& random) {
+    const GridSize grid = work.grid;
+    const size_t count = work.land.size();
     const auto fits = [&](size_t cell) {
-        return (fromSites[cell] < 0 || fromSites[cell] > startRadius + 2) && work.land[cell] == 0;
+        return (fromSites[cell] < 0 || fromSites[cell] > startRadius + islandStartGap) && work.land[cell] == 0;
     };
     std::vector<size_t> island;
     std::vector<uint8_t> taken(count, 0);
@@ -393,17 +405,16 @@ long RaiseMountainIsland(Work& work, const std::vector<int32_t>& fromSites, cons
     const auto grow = [&](size_t cell) {
         taken[cell] = 1;
         island.push_back(cell);
-        size_t around[neighbourCount];
-        const int n = NeighbourCells(grid, cell, around);
-        for (int k = 0; k < n; ++k) {
-            if (!taken[around[k]] && fits(around[k]))
-                frontier.push({relief[around[k]] / 2 + int32_t(random.Below(uint32_t(noiseHalf))), uint32_t(around[k])});
-        }
+        ForEachNeighbour(grid, cell, [&](size_t next) {
+            // The relief and the chance weigh alike: each up to half the noise's range.
+            if (!taken[next] && fits(next))
+                frontier.push({relief[next] / 2 + int32_t(random.Below(uint32_t(noiseHalf))), uint32_t(next)});
+        });
     };
     for (size_t cell = 0; cell < count; ++cell) {
         if (RoundDistance(grid, cell, middle) <= core * roundOne && fits(cell)) grow(cell);
     }
-    for (size_t extra = island.size() / 2; extra > 0 && !frontier.empty();) {
+    for (size_t extra = island.size() / islandRimDivisor; extra > 0 && !frontier.empty();) {
         const size_t cell = frontier.top().second;
         frontier.pop();
         if (taken[cell]) continue;
@@ -415,31 +426,46 @@ long RaiseMountainIsland(Work& work, const std::vector<int32_t>& fromSites, cons
         work.water[cell] = 0;
         work.purpose[cell] = mountainCell;
     }
-    // The summit: of the cells far enough from the coast, those of highest
-    // relief, and rock round them, so that the peak is no plain diamond.
+    return island;
+}
+
+// The summit: `peakCells` of the island's cells within `summit` steps of its
+// middle, those of highest relief, so that the peak is no plain diamond; then
+// rings of shoulder and flank round it, each at most one level lower than the
+// one inside it.
+void ShapeSummit(Work& work, const std::vector<size_t>& island, const std::vector<int32_t>& relief, size_t middle,
+                 int summit, long peakCells) {
     std::vector<std::pair<int32_t, size_t>> tops;
     for (size_t cell : island) {
-        if (StepDistance(grid, cell, middle) <= summit) tops.push_back({-relief[cell], cell});
+        if (StepDistance(work.grid, cell, middle) <= summit) tops.push_back({-relief[cell], cell});
     }
     std::sort(tops.begin(), tops.end());
     for (size_t i = 0; i < tops.size() && long(i) < peakCells; ++i) work.purpose[tops[i].second] = peakCell;
-    // Each ring round the summit at most one level lower than the one inside it.
-    for (const auto& [inner, outer] : {std::pair<uint8_t, uint8_t>{peakCell, shoulderCell}, {shoulderCell, flankCell}}) {
+    for (const auto& ring : {std::pair<uint8_t, uint8_t>{peakCell, shoulderCell}, {shoulderCell, flankCell}}) {
         for (size_t cell : island) {
-            if (work.purpose[cell] != inner) continue;
-            size_t around[neighbourCount];
-            const int n = NeighbourCells(grid, cell, around);
-            for (int k = 0; k < n; ++k) {
-                if (work.purpose[around[k]] == mountainCell) work.purpose[around[k]] = outer;
-            }
+            if (work.purpose[cell] != ring.first) continue;
+            ForEachNeighbour(work.grid, cell, [&](size_t next) {
+                if (work.purpose[next] == mountainCell) work.purpose[next] = ring.second;
+            });
         }
     }
+}
+
+// A mountain island far from the sites: a core wide enough for
+// `peakCells` cells of the highest level, ragged by the relief, ringed by
+// water. Returns its land cells, or -1 when there is no room.
+long RaiseMountainIsland(Work& work, const std::vector<int32_t>& fromSites, const std::vector<int32_t>& relief,
+                         long peakCells, int startRadius, Random& random) {
+    const int summit = CoreFor(peakCells);
+    const int core = peakCore + summit;
+    size_t middle = 0;
+    if (!PlaceMountainIsland(work, fromSites, relief, core, startRadius, middle)) return -1;
+    const std::vector<size_t> island = LayMountainIsland(work, fromSites, relief, middle, core, startRadius, random);
+    ShapeSummit(work, island, relief, middle, summit, peakCells);
     for (size_t cell : island) {
-        size_t around[neighbourCount];
-        const int n = NeighbourCells(grid, cell, around);
-        for (int k = 0; k < n; ++k) {
-            if (work.land[around[k]] == 0) work.water[around[k]] = 1;
-        }
+        ForEachNeighbour(work.grid, cell, [&](size_t next) {
+            if (work.land[next] == 0) work.water[next] = 1;
+        });
     }
     return long(island.size());
 }
@@ -488,22 +514,20 @@ std::vector<int32_t> SharedGroundBonus(GridSize grid, const std::vector<size_t>&
         queue.push_back({uint32_t(sites[s]), int32_t(s)});
     }
     for (size_t head = 0; head < queue.size(); ++head) {
-        const auto [cell, site] = queue[head];
+        const uint32_t cell = queue[head].first;  // not bound as a pair: the lambda below captures them
+        const int32_t site = queue[head].second;
         const int32_t next = (firstSite[cell] == site ? first[cell] : second[cell]) + 1;
-        size_t around[neighbourCount];
-        const int n = NeighbourCells(grid, cell, around);
-        for (int k = 0; k < n; ++k) {
-            const size_t other = around[k];
+        ForEachNeighbour(grid, cell, [&](size_t other) {
             if (firstSite[other] < 0) {
                 first[other] = next;
                 firstSite[other] = site;
             } else if (firstSite[other] != site && second[other] < 0) {
                 second[other] = next;
             } else {
-                continue;
+                return;
             }
             queue.push_back({uint32_t(other), site});
-        }
+        });
     }
     for (size_t cell = 0; cell < count; ++cell) {
         const long apart = second[cell] < 0 ? sharedGroundFade : second[cell] - first[cell];
@@ -529,14 +553,11 @@ void GrowShares(Work& work, const LandRequest& request, const std::vector<int32_
                                             : SharedGroundBonus(work.grid, request.sites);
     const HomeBonus home = MakeHomeBonus(quota.empty() ? 0 : quota[0]);
     const auto offer = [&](size_t from, size_t s) {
-        size_t around[neighbourCount];
-        const int n = NeighbourCells(work.grid, from, around);
-        for (int k = 0; k < n; ++k) {
-            const size_t cell = around[k];
-            if (!allowed(cell, s)) continue;
+        ForEachNeighbour(work.grid, from, [&](size_t cell) {
+            if (!allowed(cell, s)) return;
             const int64_t priority = relief[cell] + shared[cell] + home.At(work.grid, cell, request.sites[s]);
             frontier[s].push((Entry(int64_t(1) << 30) - Entry(priority)) << 32 | cell);
-        }
+        });
     };
     for (size_t cell = 0; cell < work.land.size(); ++cell) {
         if (work.claimedBy[cell] >= 0) offer(cell, size_t(work.claimedBy[cell]));
@@ -572,10 +593,7 @@ bool AddFreeLand(Work& work, const std::vector<int32_t>& relief, long count) {
     std::vector<std::pair<int64_t, uint32_t>> order;
     for (size_t cell = 0; cell < work.land.size(); ++cell) {
         if (work.land[cell] != 0 || work.water[cell] != 0) continue;
-        bool besideShare = false;
-        size_t around[neighbourCount];
-        const int n = NeighbourCells(work.grid, cell, around);
-        for (int k = 0; k < n; ++k) besideShare = besideShare || work.claimedBy[around[k]] >= 0;
+        const bool besideShare = HasNeighbour(work.grid, cell, [&](size_t next) { return work.claimedBy[next] >= 0; });
         rank[cell] = (besideShare ? int64_t(1) << 32 : 0) + (noiseTop - relief[cell]);
         order.push_back({rank[cell], uint32_t(cell)});
     }
@@ -595,11 +613,9 @@ bool AddFreeLand(Work& work, const std::vector<int32_t>& relief, long count) {
         if (work.land[cell] != 0) continue;
         work.land[cell] = 1;
         ++made;
-        size_t around[neighbourCount];
-        const int n = NeighbourCells(work.grid, cell, around);
-        for (int k = 0; k < n; ++k) {
-            if (rank[around[k]] >= 0 && work.land[around[k]] == 0) next.push({rank[around[k]], uint32_t(around[k])});
-        }
+        ForEachNeighbour(work.grid, cell, [&](size_t beside) {
+            if (rank[beside] >= 0 && work.land[beside] == 0) next.push({rank[beside], uint32_t(beside)});
+        });
     }
     return true;
 }

@@ -2,10 +2,9 @@
 #include "analysis/map_generator.h"
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <utility>
 
+#include "analysis/append_formatted.h"
 #include "analysis/map_noise.h"
 #include "analysis/site_layout.h"
 #include "analysis/terrain_heights.h"
@@ -45,16 +44,6 @@ constexpr int levelsFromWater = 20, levelsToWater = 60;
 constexpr int mostStraightCoastPercent = 20;
 
 const char* const layoutNames[] = {"islands", "continents", "pangaea"};
-
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-    char text[300];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    return text;
-}
 
 // The widest start area (all land, all flat, round: more cells than a ball
 // of steps) that leaves two thirds of a site's land to grow, three quarters
@@ -102,8 +91,8 @@ bool MakeAttempt(const GenerateRequest& request, GridSize grid, long landCells, 
     land.deepSea = flags.deepSea;
     land.mountainIsland = flags.mountainIsland;
     if (request.players > 0 && !PlaceSites(grid, request.players, leastOpponentPercent, relief, request.seed, random, land.sites)) {
-        why = Format("%dx%d has no room to spread %d landing sites evenly", request.width, request.height,
-                     request.players);
+        why = Formatted("%dx%d has no room to spread %d landing sites evenly", request.width, request.height,
+                         request.players);
         return false;
     }
     LandShape shape;
@@ -130,7 +119,7 @@ bool IsShort(std::optional<double> reached, int needed, const char* what, std::s
     // Compared in whole ten-thousandths, so that no rounding decides.
     if (long(value * 10000 + 1e-9) >= long(needed) * 100) return false;
     // Rounded down, so that what is printed is short of the bar too.
-    why = Format("the %s reaches %.2f, %.2f is needed", what, double(long(value * 100)) / 100, needed / 100.0);
+    why = Formatted("the %s reaches %.2f, %.2f is needed", what, double(long(value * 100)) / 100, needed / 100.0);
     return true;
 }
 
@@ -151,16 +140,17 @@ std::string LayoutShortfall(LandLayout layout, const Fairness& f) {
     int holding = 0;
     for (size_t m = 1; m < sitesOn.size(); ++m) holding += sitesOn[m] > 0;
     for (const SiteFairness& site : f.sites) {
-        if (site.landmass == 0) return Format("landing site %d is on water", site.owner);
+        if (site.landmass == 0) return Formatted("landing site %d is on water", site.owner);
         const int sharing = sitesOn[size_t(site.landmass)];
         if (layout == LandLayout::islands && sharing > 1)
-            return Format("landing site %d shares its island with another", site.owner);
+            return Formatted("landing site %d shares its island with another", site.owner);
         if (layout == LandLayout::continents && sharing < 2)
-            return Format("landing site %d has a continent of its own", site.owner);
+            return Formatted("landing site %d has a continent of its own", site.owner);
     }
     if (layout == LandLayout::continents && f.sites.size() >= 4 && holding < 2)
         return "all landing sites share one continent";
-    if (layout == LandLayout::pangaea && holding > 1) return Format("the landing sites lie on %d landmasses", holding);
+    if (layout == LandLayout::pangaea && holding > 1)
+        return Formatted("the landing sites lie on %d landmasses", holding);
     return "";
 }
 
@@ -171,7 +161,7 @@ std::string LevelShortfall(const Map& map, int& level) {
     const long needed = (long(map.cells.size()) + levelShareDivisor - 1) / levelShareDivisor;
     for (level = lowestHeight; level <= highestHeight; ++level) {
         const long has = perLevel[level - lowestHeight];
-        if (has < needed) return Format("level %d covers %ld cells, %ld are needed", level, has, needed);
+        if (has < needed) return Formatted("level %d covers %ld cells, %ld are needed", level, has, needed);
     }
     return "";
 }
@@ -187,7 +177,7 @@ std::string FindShortfall(const GenerateRequest& request, const Attempt& attempt
     const Fairness& f = attempt.fairness;
     const Map& map = attempt.sized.map;
     for (const SiteFairness& site : f.sites) {
-        if (!IsFlatLand(map.cells[site.cell])) return Format("landing site %d is not on flat land", site.owner);
+        if (!IsFlatLand(map.cells[site.cell])) return Formatted("landing site %d is not on flat land", site.owner);
     }
     if (f.sites.size() >= 2) {
         std::string why = FairnessShortfall(f);
@@ -201,7 +191,7 @@ std::string FindShortfall(const GenerateRequest& request, const Attempt& attempt
     if (request.width >= levelsFromSize && request.height >= levelsFromSize) {
         const double straight = StraightCoastPercent(attempt.sized.grid, map.cells);
         if (straight > mostStraightCoastPercent)
-            return Format("%.1f%% of the coast runs straight, %d%% at most", straight, mostStraightCoastPercent);
+            return Formatted("%.1f%% of the coast runs straight, %d%% at most", straight, mostStraightCoastPercent);
     }
     if (f.sites.size() >= 2 && request.layout != LandLayout::islands && request.width >= levelsFromSize &&
         request.height >= levelsFromSize) {
@@ -209,8 +199,8 @@ std::string FindShortfall(const GenerateRequest& request, const Attempt& attempt
         for (const SiteFairness& site : f.sites) sites.push_back(site.cell);
         const double wetter = MidlineWetterPoints(attempt.sized.grid, map.cells, sites);
         if (wetter > mostMidlineWetterPoints)
-            return Format("the cells midway between sites are %.1f points wetter than the map, %d at most", wetter,
-                          mostMidlineWetterPoints);
+            return Formatted("the cells midway between sites are %.1f points wetter than the map, %d at most", wetter,
+                              mostMidlineWetterPoints);
     }
     return "";
 }
@@ -236,9 +226,9 @@ bool GenerateMap(const GenerateRequest& request, SizedMap& out, std::string& why
     const long landCells = count - waterCells;
     const int players = request.players;
     if (players > 0 && landCells < leastLandPerSite * players) {
-        why = Format("%dx%d with %d%% water has %ld land cell%s; %d landing site%s need%s %ld or more",
-                     request.width, request.height, request.waterPercent, landCells, landCells == 1 ? "" : "s",
-                     players, players == 1 ? "" : "s", players == 1 ? "s" : "", leastLandPerSite * players);
+        why = Formatted("%dx%d with %d%% water has %ld land cell%s; %d landing site%s need%s %ld or more",
+                         request.width, request.height, request.waterPercent, landCells, landCells == 1 ? "" : "s",
+                         players, players == 1 ? "" : "s", players == 1 ? "s" : "", leastLandPerSite * players);
         return false;
     }
     Flags flags;
@@ -258,8 +248,8 @@ bool GenerateMap(const GenerateRequest& request, SizedMap& out, std::string& why
         if (level >= 3) flags.mountainIsland = true;
         if (level != 0 && level <= -2) flags.deepSea = true;
     }
-    why = Format("cannot place %d landing site%s fairly on %dx%d with %d%% water as %s: in the last of %d tries %s",
-                 players, players == 1 ? "" : "s", request.width, request.height, request.waterPercent,
-                 LayoutName(request.layout), attempts, last.c_str());
+    why = Formatted("cannot place %d landing site%s fairly on %dx%d with %d%% water as %s: in the last of %d tries %s",
+                     players, players == 1 ? "" : "s", request.width, request.height, request.waterPercent,
+                     LayoutName(request.layout), attempts, last.c_str());
     return false;
 }

@@ -2,7 +2,6 @@
 #include "analysis/map_noise.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
 
@@ -82,11 +81,5 @@ std::vector<int32_t> FractalNoise(GridSize grid, uint64_t seed, int scale, int o
     for (int32_t& value : noise) value /= total;
     // Sums of layers gather round the middle: stretch the middle half over the whole range.
     for (int32_t& value : noise) value = std::clamp((value - noiseHalf) * 2 + noiseHalf, 0, noiseTop);
-    return noise;
-}
-
-std::vector<int32_t> RidgeNoise(GridSize grid, uint64_t seed, int scale, int octaves) {
-    std::vector<int32_t> noise = FractalNoise(grid, seed, scale, octaves);
-    for (int32_t& value : noise) value = noiseTop - std::min(noiseTop, 2 * std::abs(value - noiseHalf));
     return noise;
 }

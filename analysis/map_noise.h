@@ -29,7 +29,3 @@ uint64_t Hash(uint64_t a, uint64_t b);
 // the weight. Each layer is shifted by a random fraction of its spacing, so
 // that no two layers share a lattice line.
 std::vector<int32_t> FractalNoise(GridSize grid, uint64_t seed, int scale, int octaves);
-
-// High along the winding lines where a fractal noise crosses its middle:
-// 0 .. noiseTop, noiseTop on the line. Mountain ranges follow it.
-std::vector<int32_t> RidgeNoise(GridSize grid, uint64_t seed, int scale, int octaves);

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <functional>
 #include <queue>
 #include <utility>
 
@@ -32,20 +31,18 @@ void SpreadBound(GridSize grid, const std::vector<Cell>& cells, const std::vecto
         queue.emplace(bound[c], c);
     }
     while (!queue.empty()) {
-        const auto [value, cell] = queue.top();
+        const int32_t value = queue.top().first;  // not bound as a pair: the lambda below captures the cell
+        const size_t cell = queue.top().second;
         queue.pop();
         if (value != bound[cell]) continue;  // settled by a better source meanwhile
         const int32_t next = lower ? value - 1 : value + 1;
-        size_t around[neighbourCount];
-        const int count = NeighbourCells(grid, cell, around);
-        for (int n = 0; n < count; ++n) {
-            const size_t other = around[n];
+        ForEachNeighbour(grid, cell, [&](size_t other) {
             if (lower ? next > bound[other] : next < bound[other]) {
                 bound[other] = next;
                 source[other] = source[cell];
                 queue.emplace(next, other);
             }
-        }
+        });
     }
 }
 

@@ -31,18 +31,15 @@ void RoundDistanceFrom(GridSize grid, const std::vector<size_t>& sources, const 
             --pending;
             const size_t cell = bucket[i];
             if (distance[cell] != current) continue;
-            size_t around[neighbourCount];
-            const int n = NeighbourCells(grid, cell, around);
-            for (int k = 0; k < n; ++k) {
-                const size_t next = around[k];
-                if (!everywhere && passable[next] == 0) continue;
+            ForEachNeighbour(grid, cell, [&](size_t next) {
+                if (!everywhere && passable[next] == 0) return;
                 const int32_t cost = current + RoundStepBetween(cell, next);
-                if (distance[next] >= 0 && distance[next] <= cost) continue;
+                if (distance[next] >= 0 && distance[next] <= cost) return;
                 distance[next] = cost;
                 if (nearest != nullptr) (*nearest)[next] = (*nearest)[cell];
                 buckets[size_t(cost) % bucketCount].push_back(uint32_t(next));
                 ++pending;
-            }
+            });
         }
         bucket.clear();
     }

@@ -113,14 +113,12 @@ void PushApart(GridSize grid, Band band, int leastPercent, std::vector<size_t>& 
         for (size_t s : {a, b}) {
             size_t best = sites[s];
             long bestSteps = NearestSteps(grid, sites, s, best);
-            size_t around[neighbourCount];
-            const int n = NeighbourCells(grid, sites[s], around);
-            for (int k = 0; k < n; ++k) {
-                const int y = CellPoint(grid, around[k]).y;
-                if (y < band.top || y > band.bottom) continue;
-                const long steps = NearestSteps(grid, sites, s, around[k]);
-                if (steps > bestSteps) best = around[k], bestSteps = steps;
-            }
+            ForEachNeighbour(grid, sites[s], [&](size_t next) {
+                const int y = CellPoint(grid, next).y;
+                if (y < band.top || y > band.bottom) return;
+                const long steps = NearestSteps(grid, sites, s, next);
+                if (steps > bestSteps) best = next, bestSteps = steps;
+            });
             moved = moved || best != sites[s];
             sites[s] = best;
         }

@@ -89,10 +89,6 @@ std::vector<int32_t> RoundFrom(GridSize grid, size_t count, Pick pick, std::vect
 
 int32_t Jitter(int32_t noise, int32_t amount) { return int32_t(int64_t(noise - noiseHalf) * amount / noiseHalf); }
 
-}  // namespace
-
-namespace {
-
 // The ranges' height on every land cell, before they are raised or lowered
 // as a whole: each crest's height from the range noise, less the slope down
 // to the cell, and less again near the start areas.
@@ -104,13 +100,8 @@ std::vector<int32_t> RangeHeights(GridSize grid, const LandShape& shape, uint64_
     const std::vector<int32_t> strength = FractalNoise(grid, Hash(seed, 22), 5 * scale, 2);
     // The crests: where the crest noise crosses its middle, a line one cell wide.
     const auto isCrest = [&](size_t cell) {
-        if (crestNoise[cell] < noiseHalf) return false;
-        size_t around[neighbourCount];
-        const int n = NeighbourCells(grid, cell, around);
-        for (int k = 0; k < n; ++k) {
-            if (crestNoise[around[k]] < noiseHalf) return true;
-        }
-        return false;
+        return crestNoise[cell] >= noiseHalf &&
+               HasNeighbour(grid, cell, [&](size_t next) { return crestNoise[next] < noiseHalf; });
     };
     std::vector<int32_t> crestOf;
     std::vector<size_t> crests;
@@ -313,14 +304,12 @@ void ReachOverLand(Evening& e, const std::vector<size_t>& sites) {
         steps.push_back(0);
         seen[sites[s]] = uint32_t(s + 1);
         for (size_t head = 0; head < cells.size() && steps[head] < farthest; ++head) {
-            size_t around[neighbourCount];
-            const int n = NeighbourCells(e.grid, cells[head], around);
-            for (int k = 0; k < n; ++k) {
-                if (seen[around[k]] == s + 1 || !IsLand(e.cells[around[k]])) continue;
-                seen[around[k]] = uint32_t(s + 1);
-                cells.push_back(uint32_t(around[k]));
+            ForEachNeighbour(e.grid, cells[head], [&](size_t next) {
+                if (seen[next] == s + 1 || !IsLand(e.cells[next])) return;
+                seen[next] = uint32_t(s + 1);
+                cells.push_back(uint32_t(next));
                 steps.push_back(uint8_t(steps[head] + 1));
-            }
+            });
         }
         for (uint32_t cell : cells) ++perCell[cell + 1];
     }
@@ -403,13 +392,8 @@ bool CanGrowWoods(const Evening& e, size_t cell) {
 }
 
 bool CanClearWoods(const Evening& e, size_t cell) {
-    if (e.cells[cell].height != hillHeight || e.shape.purpose[cell] != plainCell) return false;
-    size_t around[neighbourCount];
-    const int n = NeighbourCells(e.grid, cell, around);
-    for (int k = 0; k < n; ++k) {
-        if (e.cells[around[k]].height > hillHeight) return false;
-    }
-    return true;
+    return e.cells[cell].height == hillHeight && e.shape.purpose[cell] == plainCell &&
+           !HasNeighbour(e.grid, cell, [&](size_t next) { return e.cells[next].height > hillHeight; });
 }
 
 // Whether `cell` is one that site `s` reaches within `radius`.
@@ -432,9 +416,7 @@ void GrowPatch(Evening& e, size_t seed, bool grow, size_t s, int radius, long wa
     std::vector<uint8_t>& mark = e.tried;  // bit 2: in this patch
     const auto offer = [&](size_t cell) {
         int64_t beside = 0;
-        size_t around[neighbourCount];
-        const int n = NeighbourCells(e.grid, cell, around);
-        for (int k = 0; k < n; ++k) beside += (mark[around[k]] & 2) != 0;
+        ForEachNeighbour(e.grid, cell, [&](size_t next) { beside += (mark[next] & 2) != 0; });
         frontier.push({(grow ? e.elevation[cell] : -e.elevation[cell]) + beside * levelOne / 2, uint32_t(cell)});
     };
     offer(seed);
@@ -445,20 +427,18 @@ void GrowPatch(Evening& e, size_t seed, bool grow, size_t s, int radius, long wa
         if ((mark[cell] & 2) != 0 || !(grow ? CanGrowWoods(e, cell) : CanClearWoods(e, cell))) continue;
         mark[cell] |= 2;
         inPatch.push_back(uint32_t(cell));
-        size_t around[neighbourCount];
-        const int n = NeighbourCells(e.grid, cell, around);
         if (grow) {
             SetHeight(e, cell, hillHeight);
-            for (int k = 0; k < n; ++k) {
-                if (e.cells[around[k]].height == sandHeight) SetHeight(e, around[k], grassHeight);
-            }
+            ForEachNeighbour(e.grid, cell, [&](size_t next) {
+                if (e.cells[next].height == sandHeight) SetHeight(e, next, grassHeight);
+            });
         } else {
             SetHeight(e, cell, grassHeight);
         }
         inside += Reaches(e, cell, s, radius);
-        for (int k = 0; k < n; ++k) {
-            if ((mark[around[k]] & 2) == 0) offer(around[k]);
-        }
+        ForEachNeighbour(e.grid, cell, [&](size_t next) {
+            if ((mark[next] & 2) == 0) offer(next);
+        });
     }
     for (uint32_t cell : inPatch) mark[cell] &= uint8_t(~2);
 }

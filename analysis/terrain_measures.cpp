@@ -11,13 +11,7 @@ namespace {
 constexpr int straightRun = 8;
 
 bool IsCoast(GridSize grid, const std::vector<Cell>& cells, size_t cell) {
-    if (!IsLand(cells[cell])) return false;
-    size_t around[neighbourCount];
-    const int n = NeighbourCells(grid, cell, around);
-    for (int k = 0; k < n; ++k) {
-        if (!IsLand(cells[around[k]])) return true;
-    }
-    return false;
+    return IsLand(cells[cell]) && HasNeighbour(grid, cell, [&](size_t next) { return !IsLand(cells[next]); });
 }
 
 // Whether the cell at (x + dx, y + dy) is on the map and water.

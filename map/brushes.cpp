@@ -25,12 +25,10 @@ void SmoothSlopes(Map& map, GridSize grid) {
             const Cell* row = cells + size_t(k) * w;
             for (int x = 0; x < w; ++x) {
                 if (row[x].height != level) continue;
-                size_t around[neighbourCount];
-                const int count = NeighbourCellsAt(grid, x, 2 * k + (x & 1), around);
-                for (int n = 0; n < count; ++n) {
-                    int16_t& other = cells[around[n]].height;
+                ForEachNeighbourAt(grid, x, 2 * k + (x & 1), [&](size_t next) {
+                    int16_t& other = cells[next].height;
                     if (raise ? other < target : other > target) other = static_cast<int16_t>(target);
-                }
+                });
             }
         }
     }

@@ -170,3 +170,27 @@ inline int NeighbourCells(GridSize grid, size_t index, size_t out[neighbourCount
     const GridPoint p = CellPoint(grid, index);
     return NeighbourCellsAt(grid, p.x, p.y, out);
 }
+
+// Calls visit(neighbour) with each cell one step from the cell at (x, y), in
+// the order NeighbourCellsAt gives them: walks and growths that take the
+// first cell to reach a place depend on it for the same result every time.
+template <typename Visit>
+inline void ForEachNeighbourAt(GridSize grid, int x, int y, Visit&& visit) {
+    size_t around[neighbourCount];
+    const int count = NeighbourCellsAt(grid, x, y, around);
+    for (int k = 0; k < count; ++k) visit(around[k]);
+}
+// The same for cell `index`.
+template <typename Visit>
+inline void ForEachNeighbour(GridSize grid, size_t index, Visit&& visit) {
+    const GridPoint p = CellPoint(grid, index);
+    ForEachNeighbourAt(grid, p.x, p.y, visit);
+}
+// Whether test(neighbour) holds for a cell one step from cell `index`;
+// asked in the same order, and of no cell after the first for which it does.
+template <typename Test>
+inline bool HasNeighbour(GridSize grid, size_t index, Test&& test) {
+    bool found = false;
+    ForEachNeighbour(grid, index, [&](size_t next) { found = found || test(next); });
+    return found;
+}
