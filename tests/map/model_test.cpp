@@ -177,8 +177,33 @@ TEST(MapModel, NeighbourCellsFollowTheNeighbourRule) {
             size_t found[neighbourCount];
             const int n = NeighbourCells(grid, i, found);
             ASSERT_EQ(std::vector<size_t>(found, found + n), expected) << "cell " << i;
+            // The walk visits the same cells in the same order, by index or by place.
+            std::vector<size_t> walked, walkedAt;
+            ForEachNeighbour(grid, i, [&](size_t next) { walked.push_back(next); });
+            ForEachNeighbourAt(grid, p.x, p.y, [&](size_t next) { walkedAt.push_back(next); });
+            ASSERT_EQ(walked, expected) << "cell " << i;
+            ASSERT_EQ(walkedAt, expected) << "cell " << i;
         }
     }
+}
+
+TEST(MapModel, HasNeighbourStopsAtTheFirstThatHolds) {
+    const GridSize grid{6, 10};
+    const size_t cell = CellIndexAt(grid, 2, 4);
+    size_t around[neighbourCount];
+    const int count = NeighbourCells(grid, cell, around);
+    ASSERT_GE(count, 3);
+    for (int hit = 0; hit < count; ++hit) {
+        int asked = 0;
+        EXPECT_TRUE(HasNeighbour(grid, cell, [&](size_t next) {
+            ++asked;
+            return next == around[hit];
+        }));
+        EXPECT_EQ(asked, hit + 1) << "asked after the neighbour that holds";
+    }
+    int asked = 0;
+    EXPECT_FALSE(HasNeighbour(grid, cell, [&](size_t) { return ++asked, false; }));
+    EXPECT_EQ(asked, count);
 }
 
 }  // namespace
