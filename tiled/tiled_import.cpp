@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <new>
+
+#include <sys/stat.h>
 
 #include "analysis/relevel.h"
 #include "analysis/steep_slopes.h"
@@ -12,26 +15,57 @@
 
 namespace {
 
-// Far beyond any map file mapeditor-tool makes (a 256 x 510 export is under 2 MB),
-// small enough that a wrong file is refused before it fills the memory.
-constexpr long maxTiledFileBytes = 256L << 20;
+// Far beyond any map file mapeditor-tool makes (a 256 x 510 export is under
+// 2 MB, the same map written by Tiled as <tile> elements about 12 MB),
+// small enough that the file and its tree stay within a few hundred MB.
+constexpr long maxTiledFileBytes = 64L << 20;
+
+std::string TooLarge() {
+    return "the file is larger than " + std::to_string(maxTiledFileBytes >> 20) + " MB, more than any map holds";
+}
+
+bool ReadTiledFileWithin(const std::string& path, FileKinds kinds, const std::string& tilesetFolder,
+                         TiledCells& cells, std::string& error) {
+    std::string text;
+    if (!ReadTiledText(path, kinds, text, error)) return false;
+    // Tilesets are only ever regular files: a pipe or device named there would stall or flood the read.
+    const TilesetFileReader readTileset = [&](const std::string& source, std::string& out, std::string& why) {
+        return ReadTiledText(!source.empty() && source[0] == '/' ? source : tilesetFolder + source,
+                             FileKinds::RegularOnly, out, why);
+    };
+    TiledMap tiled;
+    TiledFormat format = TiledFormat::Tmx;
+    return TiledFormatOf(text, format, error) &&
+           ReadTiledMap(std::move(text), format, readTileset, TiledMapFitsAMap, tiled, error) &&
+           ReadTiledCells(tiled, cells, error);
+}
 
 }  // namespace
 
-bool ReadTiledText(const std::string& path, std::string& text, std::string& error) {
-    FILE* file = OpenForReading(path.c_str(), FileKinds::Any, error);
+bool ReadTiledText(const std::string& path, FileKinds kinds, std::string& text, std::string& error) {
+    FILE* file = OpenForReading(path.c_str(), kinds, error);
     if (file == nullptr) return false;
     text.clear();
+    // A regular file's size is known before a byte is read.
+    struct stat info;
+    if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode)) {
+        if (info.st_size > maxTiledFileBytes) {
+            std::fclose(file);
+            error = TooLarge();
+            return false;
+        }
+        text.reserve(size_t(info.st_size));
+    }
     char buffer[1 << 16];
     size_t got;
     errno = 0;
     while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        text.append(buffer, got);
-        if (long(text.size()) > maxTiledFileBytes) {
+        if (long(text.size() + got) > maxTiledFileBytes) {
             std::fclose(file);
-            error = "the file is larger than " + std::to_string(maxTiledFileBytes >> 20) + " MB, more than any map holds";
+            error = TooLarge();
             return false;
         }
+        text.append(buffer, got);
     }
     const bool failed = std::ferror(file) != 0;
     const int readErrno = errno ? errno : EIO;
@@ -40,25 +74,22 @@ bool ReadTiledText(const std::string& path, std::string& text, std::string& erro
     return !failed;
 }
 
-TiledFormat TiledFormatOfText(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
-    return first != std::string::npos && text[first] == '{' ? TiledFormat::Tmj : TiledFormat::Tmx;
-}
-
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-bool ReadTiledFile(const std::string& path, const std::string& tilesetFolder, TiledCells& cells, std::string& error) {
-    std::string text;
-    if (!ReadTiledText(path, text, error)) return false;
-    const TilesetFileReader readTileset = [&](const std::string& source, std::string& out, std::string& why) {
-        return ReadTiledText(!source.empty() && source[0] == '/' ? source : tilesetFolder + source, out, why);
-    };
-    TiledMap tiled;
-    return ReadTiledMap(text, TiledFormatOfText(text), readTileset, TiledMapFitsAMap, tiled, error) &&
-           ReadTiledCells(tiled, cells, error);
+bool ReadTiledFile(const std::string& path, FileKinds kinds, const std::string& tilesetFolder, TiledCells& cells,
+                   std::string& error) {
+    // The containers tell of exhausted memory only by throwing; the user
+    // gets a refusal in one line instead of an abort.
+    try {
+        return ReadTiledFileWithin(path, kinds, tilesetFolder, cells, error);
+    } catch (const std::bad_alloc&) {
+        cells = TiledCells();
+        error = "not enough memory to read the file";
+        return false;
+    }
 }
 
 bool FillMissingCells(std::optional<int> missingHeight, TiledCells& cells, std::vector<uint8_t>& filled,

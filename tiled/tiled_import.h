@@ -9,25 +9,26 @@
 #include <string>
 #include <vector>
 
+#include "files/safe_file.h"
 #include "map/map_model.h"
 #include "tiled/tiled_map.h"
 #include "tiled/tiled_mapping.h"
 
 // The whole of a Tiled file (a map or a tileset); false with a one-line
-// reason when it cannot be read or is larger than any map file can be.
-bool ReadTiledText(const std::string& path, std::string& text, std::string& error);
-
-// TMJ when the text begins with '{' (past white space and a byte order
-// mark), else TMX: told by the content, so that a map read from a pipe or
-// misnamed reads as well.
-TiledFormat TiledFormatOfText(const std::string& text);
+// reason when it cannot be read or is larger than any map file can be (a
+// regular file's size is checked before it is read). `kinds`: RegularOnly
+// refuses a pipe or device at once.
+bool ReadTiledText(const std::string& path, FileKinds kinds, std::string& text, std::string& error);
 
 // The folder part of a path with its last slash; empty for a bare name.
 std::string FolderOf(const std::string& path);
 
-// The cells of the Tiled map at `path`, its external tilesets read from
-// `tilesetFolder` (a source that is not absolute is relative to it).
-bool ReadTiledFile(const std::string& path, const std::string& tilesetFolder, TiledCells& cells, std::string& error);
+// The cells of the Tiled map at `path` (TMX or TMJ told by the content),
+// its external tilesets read from `tilesetFolder` (a source that is not
+// absolute is relative to it), only ever from regular files. Running out
+// of memory is a refusal like any other.
+bool ReadTiledFile(const std::string& path, FileKinds kinds, const std::string& tilesetFolder, TiledCells& cells,
+                   std::string& error);
 
 // Cells without a terrain tile take `missingHeight` and are marked in
 // `filled`. Without a height to give them they are refused, the first one

@@ -69,7 +69,9 @@ int RunImport(const Arguments& args) {
     const std::string shownName = DisplayName(inName);
     TiledCells cells;
     // Tilesets are named relative to the map; to the working folder for one read from standard input.
-    if (!ReadTiledFile(InputPath(inName), inName == "-" ? std::string() : FolderOf(inName), cells, error)) {
+    const bool piped = inName == "-";
+    if (!ReadTiledFile(InputPath(inName), piped ? FileKinds::Any : FileKinds::RegularOnly,
+                       piped ? std::string() : FolderOf(inName), cells, error)) {
         ReportError(shownName + ": " + error);
         return exitBadMap;
     }

@@ -20,20 +20,30 @@ std::string MapText(const Map& map, GridSize grid) {
 
 TEST(TiledImport, TheFormatIsToldByTheFirstCharacterThatIsNotSpace) {
     const struct {
-        const char* text;
+        std::string text;
         TiledFormat format;
+        const char* error;  // empty: told apart
     } cases[] = {
-        {"{\"type\": \"map\"}", TiledFormat::Tmj},
-        {" \r\n\t{", TiledFormat::Tmj},
-        {"\xEF\xBB\xBF{}", TiledFormat::Tmj},        // a byte order mark
-        {"\xEF\xBB\xBF\n  {}", TiledFormat::Tmj},
-        {"<?xml version=\"1.0\"?><map/>", TiledFormat::Tmx},
-        {"", TiledFormat::Tmx},                      // read as TMX, which then names what is wrong
-        {"  \n", TiledFormat::Tmx},
-        {"[{}]", TiledFormat::Tmx},                  // JSON, but no map
-        {"x {", TiledFormat::Tmx},
+        {"{\"type\": \"map\"}", TiledFormat::Tmj, ""},
+        {" \r\n\t{", TiledFormat::Tmj, ""},
+        {"\xEF\xBB\xBF{}", TiledFormat::Tmj, ""},        // a byte order mark
+        {"\xEF\xBB\xBF\n  {}", TiledFormat::Tmj, ""},
+        {"<?xml version=\"1.0\"?><map/>", TiledFormat::Tmx, ""},
+        {"[{}]", TiledFormat::Tmj, ""},                  // JSON, which then says it is no map
+        {"\"a string\"", TiledFormat::Tmj, ""},
+        {"", TiledFormat::Tmx, "the file is empty"},
+        {"  \n", TiledFormat::Tmx, "the file is empty"},
+        {"x {", TiledFormat::Tmx, "neither XML (TMX, TSX) nor JSON (TMJ, TSJ) by its content"},
+        {std::string("\xFF\xFE<\0m\0", 6), TiledFormat::Tmx, "the file is UTF-16"},
+        {std::string("<\0m\0", 4), TiledFormat::Tmx, "the file is UTF-16"},
     };
-    for (const auto& c : cases) EXPECT_EQ(TiledFormatOfText(c.text), c.format) << c.text;
+    for (const auto& c : cases) {
+        TiledFormat format = TiledFormat::Tmx;
+        std::string error;
+        EXPECT_EQ(TiledFormatOf(c.text, format, error), *c.error == '\0') << c.text;
+        if (*c.error == '\0') EXPECT_EQ(format, c.format) << c.text;
+        else EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    }
 }
 
 class TiledImportFile : public FileTest {};
@@ -72,7 +82,7 @@ TEST_F(TiledImportFile, ReadsByContentWithTheTilesetsBesideIt) {
         SCOPED_TRACE(c.file + " with tilesets from " + c.tilesetFolder);
         TiledCells cells;
         std::string error;
-        const bool read = ReadTiledFile(c.file, c.tilesetFolder, cells, error);
+        const bool read = ReadTiledFile(c.file, FileKinds::RegularOnly, c.tilesetFolder, cells, error);
         EXPECT_EQ(read, *c.error == '\0');
         if (read) EXPECT_EQ(MapText(cells.map, cells.grid), MapText(map.map, map.grid));
         else EXPECT_EQ(error, c.error);

@@ -9,6 +9,7 @@
 
 #include "map/map_file.h"
 #include "tests/map_fixture.h"
+#include "tiled/text_cursor.h"
 #include "tiled/tiled_map.h"
 #include "tiled/tiled_mapping.h"
 
@@ -439,6 +440,8 @@ TEST(TiledReader, MalformedTextIsRefusedInOneLine) {
         {replaced(tmj, "\"data\": [", "\"data\": [\"a\", "), TiledFormat::Tmj, "layer border: its tile data is not a list"},
         {std::string(100, '[') + std::string(100, ']'), TiledFormat::Tmj, "values nested too deep"},
         {std::string(100, ' ') + "<map>" + std::string(2000, '<'), TiledFormat::Tmx, ""},
+        {"{\"a\\nb\" 1}", TiledFormat::Tmj, "a : is missing after \"a\\nb\""},
+        {"<map a=\"1\" b=\"2\" a=\"3\"/>", TiledFormat::Tmx, "attribute a given twice"},
     };
     for (const auto& c : cases) {
         TiledCells cells;
@@ -448,6 +451,23 @@ TEST(TiledReader, MalformedTextIsRefusedInOneLine) {
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
         EXPECT_FALSE(error.empty());
     }
+}
+
+// What a file says reaches the terminal as text, never as commands.
+TEST(TiledMessages, FileTextIsShownEscapedAndShortened) {
+    const struct {
+        std::string text, shown;
+    } cases[] = {
+        {"terrain", "terrain"},
+        {"a\nb\tc\r", "a\\nb\\tc\\r"},
+        {"\x1b]0;title\x07", "\\e]0;title\\x07"},
+        {"\xC2\x9B" "31m", "\\x9b31m"},              // the C1 CSI
+        {"h\xC3\xB6he \x7F", "h\xC3\xB6he \\x7f"},     // UTF-8 kept, DEL escaped
+        {"a\\b", "a\\\\b"},
+        {std::string(100, 'v'), std::string(60, 'v') + "... (100 bytes)"},
+        {std::string(59, 'v') + "\xC3\xB6", std::string(59, 'v') + "... (61 bytes)"},  // not cut inside a character
+    };
+    for (const auto& c : cases) EXPECT_EQ(ShownText(c.text), c.shown);
 }
 
 }  // namespace
