@@ -70,16 +70,20 @@ uint32_t AddTile(TilesetBuilder& b, TileLook look, std::vector<TiledProperty> pr
     return id;
 }
 
+// The tileset counts every slot of its picture, the blank ones of its last
+// row too: Tiled and other loaders count the tiles from the picture, and a
+// smaller count would let the next tileset's ids overlap this one's.
 void FinishTileset(TilesetBuilder& b, const std::string& directoryless, uint32_t& nextGid, TiledExport& out) {
     const int count = int(b.picture.tiles.size());
     b.picture.columns = std::min(count, pictureColumns);
+    const int rows = (count + b.picture.columns - 1) / b.picture.columns;
     b.tileset.firstGid = nextGid;
-    b.tileset.tileCount = count;
+    b.tileset.tileCount = rows * b.picture.columns;
     b.tileset.columns = b.picture.columns;
     b.tileset.image = directoryless;
     b.tileset.imageWidth = b.picture.columns * tilePixelWidth;
-    b.tileset.imageHeight = (count + b.picture.columns - 1) / b.picture.columns * tilePixelHeight;
-    nextGid += uint32_t(count);
+    b.tileset.imageHeight = rows * tilePixelHeight;
+    nextGid += uint32_t(b.tileset.tileCount);
     out.map.tilesets.push_back(std::move(b.tileset));
     out.pictures.push_back(std::move(b.picture));
 }
@@ -144,7 +148,7 @@ ExportGids AddTilesets(const Map& map, int colourCount, const std::string& pictu
     auto addHeight = [&](int height) {
         const int level = std::clamp(height, int(lowestHeight), int(highestHeight));
         gids.height[height] = nextGid + AddTile(terrain, TileLook{TileLookKind::Ground, level, 0},
-                                              {IntProperty("height", height)});
+                                              {IntProperty(heightProperty, height)});
     };
     for (int h = lowestHeight; h <= highestHeight; ++h) addHeight(h);
     for (const int h : oddHeights) addHeight(h);
@@ -212,7 +216,7 @@ TiledExport MakeTiledExport(GridSize grid, const Map& map, int colourCount, cons
     tiled.width = grid.width / 2;
     tiled.height = grid.height;
     tiled.properties = {TiledProperty{"format", "string", tiledFormatName},
-                        IntProperty("version", tiledFormatVersion), IntProperty("players", map.playerCount),
+                        IntProperty(versionProperty, tiledFormatVersion), IntProperty("players", map.playerCount),
                         TiledProperty{"size", "string",
                                       std::to_string(grid.width) + "x" + std::to_string(grid.height)}};
     const ExportGids gids = AddTilesets(map, colourCount, pictureStem, out);
@@ -277,14 +281,15 @@ TileIndex IndexTiles(const TiledMap& tiled) {
 // not what the export writes.
 bool TileProperties(const TiledTileset& set, const TiledTile& tile, TileMeaning& meaning, std::string& error) {
     for (const TiledProperty& p : tile.properties) {
-        const bool height = p.name == "height", owner = p.name == "owner";
+        // Files exported before the names were changed say "height".
+        const bool height = p.name == heightProperty || p.name == "height", owner = p.name == "owner";
         if (!height && !owner) {
             if (p.name == "site") meaning.hasSite = ParseBool(p.value, meaning.site);
             continue;
         }
         int16_t& value = height ? meaning.height : meaning.owner;
         if (!ParseInt16(p.value, value)) {
-            error = TileName(set, tile.id) + " has " + p.name + " " + ShownText(p.value) +
+            error = TileName(set, tile.id) + " has " + ShownText(p.name) + " " + ShownText(p.value) +
                     ", not a whole number from -32768 to 32767";
             return false;
         }
@@ -434,7 +439,8 @@ bool CheckMapSettings(const TiledMap& tiled, std::string& error) {
         error = "its format property says " + ShownText(format->value) + ", not " + tiledFormatName;
         return false;
     }
-    const TiledProperty* version = FindProperty(tiled.properties, "version");
+    const TiledProperty* version = FindProperty(tiled.properties, versionProperty);
+    if (version == nullptr) version = FindProperty(tiled.properties, "version");  // as exported before
     long number = 0;
     if (version != nullptr) {
         const auto result = std::from_chars(version->value.data(), version->value.data() + version->value.size(), number);
@@ -511,7 +517,7 @@ bool ReadTiledCells(const TiledMap& tiled, TiledCells& out, std::string& error) 
     out.missing.assign(count, 1);
     if (!CheckTilesDiffer(tiled, error)) return false;
     LayerReader reader{grid, IndexTiles(tiled), {}, {}};
-    bool ok = reader.Read(*terrain, "height", &TileMeaning::hasHeight, out.notes, [&](size_t cell, const TileMeaning& m) {
+    bool ok = reader.Read(*terrain, heightProperty, &TileMeaning::hasHeight, out.notes, [&](size_t cell, const TileMeaning& m) {
         out.map.cells[cell].height = m.height;
         out.missing[cell] = 0;
     });
@@ -523,7 +529,7 @@ bool ReadTiledCells(const TiledMap& tiled, TiledCells& out, std::string& error) 
         out.hasExportedHeights = true;
         out.exportedHeights.assign(count, 0);
         out.exportedMissing.assign(count, 1);
-        ok = reader.Read(*exported, "height", &TileMeaning::hasHeight, out.notes, [&](size_t cell, const TileMeaning& m) {
+        ok = reader.Read(*exported, heightProperty, &TileMeaning::hasHeight, out.notes, [&](size_t cell, const TileMeaning& m) {
             out.exportedHeights[cell] = m.height;
             out.exportedMissing[cell] = 0;
         });

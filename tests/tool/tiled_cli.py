@@ -208,6 +208,27 @@ def test_heights_onto():
     check(both.code == 2, f"--onto with --players: {both}")
 
 
+def test_files_exported_earlier_still_import():
+    """An export made before the properties were renamed (tile "height", map
+    "version") and before the tilesets counted their pictures' blank slots."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    fixtures = os.path.join(here, "..", "tiled")
+    with open(os.path.join(fixtures, "old-form.tmx")) as f:
+        old = f.read()
+    check('name="height"' in old and 'name="version"' in old, "the fixture is not in the old form")
+    write_text("old.tmx", old)
+    back = run("tiled", "import", "old.tmx", "old.map")
+    check(back.code == 0 and back.err == "", f"import of an old export: {back}")
+    check(map_cells(path("old.map")) == map_cells(os.path.join(fixtures, "old-form.map")), "the old export read otherwise")
+    # And a new export of the same map carries the new names and counts.
+    exported = run("tiled", "export", os.path.join(fixtures, "old-form.map"), "new.tmx", "--assets", ASSETS)
+    check(exported.code == 0, f"export: {exported}")
+    with open(path("new.tmx")) as f:
+        new = f.read()
+    check('name="terrain-height"' in new and 'name="format-version"' in new and 'name="height"' not in new and
+          'name="version"' not in new, "the new export still uses names Tiled's attributes carry")
+
+
 def bounded_run(args, memory_limit_mb=None, timeout=60):
     """mapeditor-tool under /usr/bin/time, which gives its own peak memory
     (a child forked from this process would count this one's pages), killed
@@ -271,11 +292,12 @@ def test_hostile_inputs():
     named = lambda name, source: write_text(name, text[:first] + f'<tileset firstgid="1" source="{source}"/>' +
                                             text[last:])
     write_text("terrain.xml", text[first:last].replace('firstgid="1" ', ""))
-    height_zero = '<property name="height" type="int" value="0"/>'
+    height_zero = '<property name="terrain-height" type="int" value="0"/>'
     write_text("fraction.tmx", text.replace(height_zero, height_zero.replace('"0"', '"4.6"')))
     write_text("word.tmx", text.replace(height_zero, height_zero.replace('"0"', '"abc"')))
     write_text("large.tmx", text.replace(height_zero, height_zero.replace('"0"', '"100000000000000000000"')))
-    write_text("twice.tmx", text.replace('name="height" type="int" value="1"', 'name="height" type="int" value="0"'))
+    write_text("twice.tmx", text.replace('name="terrain-height" type="int" value="1"',
+                                         'name="terrain-height" type="int" value="0"'))
     with open(path("utf16.tmx"), "wb") as f:
         f.write(text.encode("utf-16"))
     write_text("string.tmj", '"a map"')
@@ -321,10 +343,10 @@ def test_hostile_inputs():
         (["value.tmx"], 1, "its format property says " + "v" * 60 + "... (20971520 bytes), not mapeditor-map", 200, None),
         (["newline.tmj"], 1, 'line 1: a : is missing after "a\\nb\\e[31m"', 32, None),
         (["lookups.tmx"], 0, None, 64, None),  # 65,534 tiles, each used
-        (["fraction.tmx"], 1, "tile 3 of tileset terrain has height 4.6, not a whole number from -32768 to 32767", 32,
+        (["fraction.tmx"], 1, "tile 3 of tileset terrain has terrain-height 4.6, not a whole number from -32768 to 32767", 32,
          None),
-        (["word.tmx"], 1, "tile 3 of tileset terrain has height abc, not a whole number", 32, None),
-        (["large.tmx"], 1, "tile 3 of tileset terrain has height 100000000000000000000, not a whole number", 32, None),
+        (["word.tmx"], 1, "tile 3 of tileset terrain has terrain-height abc, not a whole number", 32, None),
+        (["large.tmx"], 1, "tile 3 of tileset terrain has terrain-height 100000000000000000000, not a whole number", 32, None),
         (["twice.tmx"], 1, "tile 3 of tileset terrain and tile 4 of tileset terrain both have height 0: give each its own",
          32, None),
         ([named("xml.tmx", "terrain.xml")], 0, None, 32, None),  # TSX content under another name
@@ -353,7 +375,7 @@ def write_gid_lookups(text):
     count, width, height = 65534, 128, 510
     first = text.index('<tileset firstgid="1"')
     last = text.index("</tileset>", first) + len("</tileset>")
-    tiles = "".join(f'<tile id="{k}"><properties><property name="height" type="int" value="{k - 32767}"/>'
+    tiles = "".join(f'<tile id="{k}"><properties><property name="terrain-height" type="int" value="{k - 32767}"/>'
                     f'</properties></tile>' for k in range(count))
     big = f'<tileset firstgid="100000" name="many" tilewidth="64" tileheight="32" tilecount="{count}" columns="1">'
     body = text[:first] + big + tiles + "</tileset>" + text[last:]
@@ -376,7 +398,7 @@ def main():
         sys.exit("usage: tiled_cli.py MAPEDITOR_TOOL ASSETS")
     cli.TOOL, ASSETS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     run_tests([test_largest_round_trip, test_painted_slopes, test_missing_cells_and_refusals, test_heights_onto,
-               test_hostile_inputs],
+               test_hostile_inputs, test_files_exported_earlier_still_import],
               cli.work_folder)
 
 
