@@ -146,8 +146,82 @@ bool OriginalHeights(const TiledCells& cells, const ImportBase& base, std::vecto
     return true;
 }
 
+namespace {
+
+// The cell that tile (column, row) shows, the tile grid being W/2 x H.
+size_t CellOfTile(GridSize grid, int column, int row) { return CellIndexAt(grid, 2 * column + row % 2, row); }
+
+bool ShiftMatches(const TiledCells& cells, TileShift shift) {
+    const int columns = cells.grid.width / 2, rows = cells.grid.height;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const size_t to = CellOfTile(cells.grid, (c + shift.columns) % columns, (r + shift.rows) % rows);
+            const size_t from = CellOfTile(cells.grid, c, r);
+            if (cells.exportedMissing[from] || cells.missing[to] ||
+                cells.map.cells[to].height != cells.exportedHeights[from])
+                return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool FindOffset(const TiledCells& cells, TileShift& shift) {
+    if (!cells.hasExportedHeights) return false;
+    const int columns = cells.grid.width / 2, rows = cells.grid.height;
+    bool differ = false;
+    for (size_t i = 0; i < cells.map.cells.size() && !differ; ++i)
+        differ = cells.missing[i] || cells.map.cells[i].height != cells.exportedHeights[i];
+    if (!differ) return false;
+    // Exported row 0 must reappear whole in some row, rotated: that gives
+    // the few candidates checked over the whole map, most failing at once.
+    long checked = 0;
+    for (int dy = 0; dy < rows; ++dy) {
+        for (int dx = 0; dx < columns; ++dx) {
+            if (dx == 0 && dy == 0) continue;
+            bool rowMatches = true;
+            for (int c = 0; c < columns && rowMatches; ++c) {
+                const size_t to = CellOfTile(cells.grid, (c + dx) % columns, dy);
+                const size_t from = CellOfTile(cells.grid, c, 0);
+                rowMatches = !cells.missing[to] && !cells.exportedMissing[from] &&
+                             cells.map.cells[to].height == cells.exportedHeights[from];
+            }
+            if (!rowMatches) continue;
+            // A uniform map matches everywhere; a bound keeps that linear-ish.
+            if (++checked > 4096) return false;
+            if (ShiftMatches(cells, TileShift{dx, dy})) {
+                shift = TileShift{dx, dy};
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+std::string ShiftText(TileShift shift) {
+    return std::to_string(shift.columns) + (shift.columns == 1 ? " tile" : " tiles") + " right and " +
+           std::to_string(shift.rows) + (shift.rows == 1 ? " row" : " rows") + " down (Offset Map, with wrap)";
+}
+
+void ShiftExportedHeights(TileShift shift, TiledCells& cells) {
+    const int columns = cells.grid.width / 2, rows = cells.grid.height;
+    std::vector<int16_t> heights(cells.exportedHeights.size());
+    std::vector<uint8_t> missing(cells.exportedMissing.size());
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const size_t to = CellOfTile(cells.grid, (c + shift.columns) % columns, (r + shift.rows) % rows);
+            const size_t from = CellOfTile(cells.grid, c, r);
+            heights[to] = cells.exportedHeights[from];
+            missing[to] = cells.exportedMissing[from];
+        }
+    }
+    cells.exportedHeights.swap(heights);
+    cells.exportedMissing.swap(missing);
+}
+
 bool RelevelImport(SlopeMode mode, const std::vector<uint8_t>& filled, const ImportBase& base, TiledCells& cells,
-                   long& relevelled, std::string& error) {
+                   long& relevelled, std::string& error, PaintedMoved* paintedMoved) {
     std::vector<Cell>& painted = cells.map.cells;
     relevelled = 0;
     if (mode == SlopeMode::Pinned) {
@@ -178,5 +252,16 @@ bool RelevelImport(SlopeMode mode, const std::vector<uint8_t>& filled, const Imp
     if (mode == SlopeMode::Raise) RaiseSlopes(cells.map, cells.grid);
     else LowerSlopes(cells.map, cells.grid);
     for (size_t i = 0; i < before.size(); ++i) relevelled += before[i].height != painted[i].height ? 1 : 0;
+    std::vector<int16_t> original;
+    std::vector<uint8_t> known;
+    std::string unused;  // without the original heights nothing is said
+    if (paintedMoved != nullptr && OriginalHeights(cells, base, original, known, unused)) {
+        *paintedMoved = PaintedMoved{true, 0, 0};
+        for (size_t i = 0; i < before.size(); ++i) {
+            if (filled[i] || (known[i] && before[i].height == original[i])) continue;
+            ++paintedMoved->changed;
+            paintedMoved->moved += before[i].height != painted[i].height ? 1 : 0;
+        }
+    }
     return true;
 }

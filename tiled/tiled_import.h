@@ -60,9 +60,36 @@ struct ImportBase {
 bool OriginalHeights(const TiledCells& cells, const ImportBase& base, std::vector<int16_t>& heights,
                      std::vector<uint8_t>& known, std::string& error);
 
+// A shift of every tile by `columns` tiles right and `rows` rows down, the
+// last ones wrapping round to the first, as Tiled's Offset Map makes it.
+struct TileShift {
+    int columns = 0;
+    int rows = 0;
+};
+
+// The shift that turns the hidden exported heights into the terrain as it
+// now is, when the two differ by exactly such a shift and by nothing else;
+// false when they are equal, differ otherwise, or no hidden layer is there.
+bool FindOffset(const TiledCells& cells, TileShift& shift);
+
+// "2 tiles right and 1 row down (Offset Map, with wrap)", for messages.
+std::string ShiftText(TileShift shift);
+
+// Moves the hidden exported heights by `shift`, so that a map imported on
+// purpose as shifted counts no cell as changed that merely moved.
+void ShiftExportedHeights(TileShift shift, TiledCells& cells);
+
+// How many of the cells changed in Tiled (against the original heights,
+// when known) the re-levelling moved away from what was painted.
+struct PaintedMoved {
+    bool known = false;  // the original heights were there to tell
+    long changed = 0;
+    long moved = 0;
+};
+
 // Re-levels the painted heights; `relevelled` counts the cells it moved.
 // Pinned keeps every cell that was painted (not `filled`, and of another
 // height than the original or of none known). False with a one-line reason,
 // the cells then untouched.
 bool RelevelImport(SlopeMode mode, const std::vector<uint8_t>& filled, const ImportBase& base, TiledCells& cells,
-                   long& relevelled, std::string& error);
+                   long& relevelled, std::string& error, PaintedMoved* painted = nullptr);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -273,6 +274,51 @@ TEST(TiledImport, PinnedKeepsOnlyThePaintedCells) {
         EXPECT_EQ(relevelled, c.relevelled);
         EXPECT_EQ(cells.map.cells[pitCell].height, -1);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Offset Map moves the painted layers by whole tiles round the edges, odd
+// row shifts changing each cell's column parity; the hidden layer stays.
+TEST(TiledImport, AShiftOfTheWholeTerrainAgainstTheHiddenLayerIsFound) {
+    std::mt19937 random(32);  // no pattern that another shift would repeat
+    const SizedMap exported = MakeMap(16, 12, 2, [&](int, int) { return Cell(int16_t(int(random() % 9) - 3), 0, false); });
+    const int columns = 8, rows = 12;
+    auto moved = [&](TileShift shift) {
+        TiledCells cells;
+        cells.grid = exported.grid;
+        cells.map = exported.map;
+        cells.missing.assign(exported.map.cells.size(), 0);
+        cells.hasExportedHeights = true;
+        for (const Cell& cell : exported.map.cells) cells.exportedHeights.push_back(cell.height);
+        cells.exportedMissing.assign(exported.map.cells.size(), 0);
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                const int tc = (c + shift.columns) % columns, tr = (r + shift.rows) % rows;
+                cells.map.cells[CellIndexAt(exported.grid, 2 * tc + tr % 2, tr)] =
+                    exported.map.cells[CellIndexAt(exported.grid, 2 * c + r % 2, r)];
+            }
+        }
+        return cells;
+    };
+    for (const TileShift shift : {TileShift{1, 0}, TileShift{0, 1}, TileShift{3, 5}, TileShift{7, 11}}) {
+        TiledCells cells = moved(shift);
+        TileShift found;
+        ASSERT_TRUE(FindOffset(cells, found)) << ShiftText(shift);
+        EXPECT_EQ(ShiftText(found), ShiftText(shift));
+        // Accepted, the hidden heights move along and no cell counts as changed.
+        ShiftExportedHeights(found, cells);
+        for (size_t i = 0; i < cells.map.cells.size(); ++i) ASSERT_EQ(cells.exportedHeights[i], cells.map.cells[i].height);
+    }
+    TiledCells unmoved = moved(TileShift{});
+    TileShift found;
+    EXPECT_FALSE(FindOffset(unmoved, found));
+    TiledCells painted = moved(TileShift{3, 5});
+    painted.map.cells[40].height = 5 - painted.map.cells[40].height;  // a shift and one cell painted besides
+    EXPECT_FALSE(FindOffset(painted, found));
+    EXPECT_EQ(ShiftText(TileShift{1, 1}), "1 tile right and 1 row down (Offset Map, with wrap)");
 }
 
 }  // namespace

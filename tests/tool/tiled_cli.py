@@ -109,6 +109,8 @@ def test_painted_slopes():
     lowered_heights = [c[0] for c in map_cells(path("lowered.map"))[3]]
     check(lowered.code == 0 and lowered.out.endswith("changed 1 cell\n") and max(lowered_heights) == 1,
           f"--slopes lower sinks the peak to one above its flat ground: {lowered}")
+    check(lowered.err == "mapeditor-tool: note: peak.tmx: --slopes lower moved 1 of the 1 cell changed in Tiled away "
+                         "from their painted height\n", f"--slopes lower says it undid the painting: {lowered}")
     refused = run("tiled", "import", "peak.tmx", "refused.map", "--slopes", "refuse")
     check(refused.code == 1 and refused.err == "mapeditor-tool: peak.tmx: 8 pairs of neighbours more than one level "
                                                "apart, the first 15,1 (cell 15, height 0) and 15,3 (cell 31, "
@@ -206,6 +208,43 @@ def test_heights_onto():
           f"--onto another size: {other}")
     both = run("heights", "import", "painted.png", "x.map", "--onto", small, "--players", "2")
     check(both.code == 2, f"--onto with --players: {both}")
+
+
+def shifted_layers(text, columns, rows, dx, dy):
+    """Tiled's Offset Map on every layer but the hidden exported heights."""
+    def shift(match):
+        if 'name="exported heights"' in match.group(1):
+            return match.group(0)
+        gids = [int(n) for n in match.group(2).replace("\n", "").split(",")]
+        moved = [0] * len(gids)
+        for r in range(rows):
+            for c in range(columns):
+                moved[(r + dy) % rows * columns + (c + dx) % columns] = gids[r * columns + c]
+        return match.group(1) + ",".join(map(str, moved)) + "\n" + match.group(3)
+    return re.sub(r'(<layer [^>]*>.*?<data encoding="csv">\n)(.*?)(</data>)', shift, text, flags=re.S)
+
+
+def test_offset_map_is_named():
+    made = run("generate", "g.map", "--size", "32x16", "--players", "2", "--seed", "3")
+    check(made.code == 0 and run("tiled", "export", "g.map", "g.tmx", "--assets", ASSETS).code == 0, "export")
+    with open(path("g.tmx")) as f:
+        text = f.read()
+    write_text("moved.tmx", shifted_layers(text, 16, 16, 3, 2))
+    said = ("the terrain is the exported map moved 3 tiles right and 2 rows down (Offset Map, with wrap): undo the "
+            "Offset Map in Tiled, or import it moved with --accept-offset\n")
+    for slopes in ("pinned", "raise", "lower"):
+        refused = run("tiled", "import", "moved.tmx", "m.map", "--slopes", slopes)
+        check(refused.code == 1 and refused.err == "mapeditor-tool: moved.tmx: " + said and
+              not os.path.exists(path("m.map")), f"--slopes {slopes} on a moved map: {refused}")
+    accepted = run("tiled", "import", "moved.tmx", "m.map", "--accept-offset")
+    check(accepted.code == 0 and accepted.out == "m.map: 32 x 16, 256 cells; the re-levelling changed 0 cells\n" and
+          "imported moved 3 tiles right and 2 rows down" in accepted.err, f"--accept-offset: {accepted}")
+    # Every cell's values now stand 3 tiles right and 2 rows down of where they were.
+    original, moved = map_cells(path("g.map"))[3], map_cells(path("m.map"))[3]
+    for i, cell in enumerate(original):
+        x, y = position(i, 32)
+        c, r = (x // 2 + 3) % 16, (y + 2) % 16
+        check(moved[r // 2 * 32 + 2 * c + r % 2] == cell, f"cell {x},{y} did not move with the map")
 
 
 def test_files_exported_earlier_still_import():
@@ -398,7 +437,7 @@ def main():
         sys.exit("usage: tiled_cli.py MAPEDITOR_TOOL ASSETS")
     cli.TOOL, ASSETS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     run_tests([test_largest_round_trip, test_painted_slopes, test_missing_cells_and_refusals, test_heights_onto,
-               test_hostile_inputs, test_files_exported_earlier_still_import],
+               test_hostile_inputs, test_files_exported_earlier_still_import, test_offset_map_is_named],
               cli.work_folder)
 
 
