@@ -2,7 +2,9 @@
 // Feeds arbitrary bytes to the Tiled map reader of `mapeditor-tool tiled import`,
 // as TMX when the first byte is even and as TMJ when it is odd, and reads
 // the cells of whatever map comes out. Besides not crashing or leaking, it
-// must either give a map whose cells fill its size or refuse with one line.
+// must either give a map whose cells fill its size or refuse with one line
+// that holds no control character (file text in it is shown escaped).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -44,7 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const Cell& b = back.map.cells[i];
             if (a.height != b.height || a.owner != b.owner || a.landingSite != b.landingSite) std::abort();
         }
-    } else if (error.empty() || error.find('\n') != std::string::npos) {
+    } else if (error.empty() || std::any_of(error.begin(), error.end(), [](char c) {
+                   return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+               })) {
         std::abort();
     }
     return 0;

@@ -53,3 +53,32 @@ void AppendUtf8(std::string& out, uint32_t code) {
         out += char(0x80 | (code & 0x3F));
     }
 }
+
+std::string ShownText(std::string_view text, size_t limit) {
+    std::string out;
+    size_t shown = text.size() > limit ? limit : text.size();
+    // Cut between characters, not inside one.
+    while (shown > 0 && shown < text.size() && (static_cast<unsigned char>(text[shown]) & 0xC0) == 0x80) --shown;
+    for (size_t i = 0; i < shown; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        // C1 controls are U+0080..U+009F, in UTF-8 the bytes C2 80..C2 9F.
+        const bool c1 = c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+        if (c == '\n') out += "\\n";
+        else if (c == '\t') out += "\\t";
+        else if (c == '\r') out += "\\r";
+        else if (c == 0x1B) out += "\\e";
+        else if (c == '\\') out += "\\\\";
+        else if (c < 0x20 || c == 0x7F || c1) {
+            const unsigned value = c1 ? static_cast<unsigned char>(text[++i]) : c;
+            static const char hex[] = "0123456789abcdef";
+            out += "\\x";
+            out += hex[value >> 4];
+            out += hex[value & 15];
+        } else {
+            out += char(c);
+        }
+    }
+    if (shown < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
+    return out;
+}

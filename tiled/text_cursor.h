@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // What the XML and JSON readers share: where they stand in the text, the
-// line for messages, the first failure's reason, and characters named by
-// number written out as UTF-8.
+// line for messages, the first failure's reason, characters named by
+// number written out as UTF-8, and file text made safe to show.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct TextCursor {
     const char* p;
@@ -33,3 +34,9 @@ int DigitValue(char c, int base);
 
 // Appends the UTF-8 bytes of the code point `code` (at most 0x10FFFF).
 void AppendUtf8(std::string& out, uint32_t code);
+
+// Text from a file as a message may show it: control characters (C0, DEL
+// and C1, which terminals obey) written as \n, \e, \x9b and the like, and
+// cut after `limit` bytes with the length said, so that a name or value
+// neither steers the terminal nor floods it.
+std::string ShownText(std::string_view text, size_t limit = 60);

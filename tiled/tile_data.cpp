@@ -5,9 +5,11 @@
 
 #include <charconv>
 
+#include "tiled/text_cursor.h"
+
 namespace {
 
-bool DecodeBase64(const std::string& text, std::string& bytes, std::string& error) {
+bool DecodeBase64(std::string_view text, std::string& bytes, std::string& error) {
     bytes.clear();
     uint32_t buffer = 0;
     int bits = 0;
@@ -86,9 +88,16 @@ bool GidsFromBytes(const std::string& bytes, size_t count, std::vector<uint32_t>
     return true;
 }
 
+// The base64 digits of `text`, white space not counted.
+size_t Base64Length(std::string_view text) {
+    size_t length = 0;
+    for (const char c : text) length += c != ' ' && c != '\n' && c != '\r' && c != '\t';
+    return length;
+}
+
 }  // namespace
 
-bool DecodeBase64Gids(const std::string& text, const std::string& compression, size_t count,
+bool DecodeBase64Gids(std::string_view text, const std::string& compression, size_t count,
                       std::vector<uint32_t>& gids, std::string& error) {
     if (compression == "zstd") {
         error = "its tiles are compressed with zstd, which mapeditor-tool cannot read: in Tiled, choose Map > Map "
@@ -96,7 +105,19 @@ bool DecodeBase64Gids(const std::string& text, const std::string& compression, s
         return false;
     }
     if (!compression.empty() && compression != "zlib" && compression != "gzip") {
-        error = "its tiles are compressed with " + compression + ", which mapeditor-tool cannot read";
+        error = "its tiles are compressed with " + ShownText(compression) + ", which mapeditor-tool cannot read";
+        return false;
+    }
+    // Deflate never makes data longer than a few bytes per 16 KB block and
+    // a header; anything longer would decode into more than the layer.
+    const size_t raw = count * 4;
+    const size_t most = compression.empty() ? raw : raw + raw / 1000 + 64;
+    const size_t digits = Base64Length(text);
+    if (digits > (most + 2) / 3 * 4) {
+        error = compression.empty() ? "the tile data holds about " + std::to_string(digits / 4 * 3 / 4) +
+                                          " tiles, not " + std::to_string(count)
+                                    : "the compressed tile data is longer than " + std::to_string(count) +
+                                          " tiles can be";
         return false;
     }
     std::string bytes;
@@ -109,7 +130,7 @@ bool DecodeBase64Gids(const std::string& text, const std::string& compression, s
     return GidsFromBytes(bytes, count, gids, error);
 }
 
-bool DecodeCsvGids(const std::string& text, size_t count, std::vector<uint32_t>& gids, std::string& error) {
+bool DecodeCsvGids(std::string_view text, size_t count, std::vector<uint32_t>& gids, std::string& error) {
     gids.clear();
     gids.reserve(count);
     const char* p = text.data();

@@ -7,13 +7,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // `compression` as the file names it: empty, "zlib" or "gzip"; anything
-// else (zstd above all) is refused with a reason the user can act on.
-bool DecodeBase64Gids(const std::string& text, const std::string& compression, size_t count,
+// else (zstd above all) is refused with a reason the user can act on. Text
+// longer than `count` tiles can take is refused before it is decoded.
+bool DecodeBase64Gids(std::string_view text, const std::string& compression, size_t count,
                       std::vector<uint32_t>& gids, std::string& error);
-bool DecodeCsvGids(const std::string& text, size_t count, std::vector<uint32_t>& gids, std::string& error);
+bool DecodeCsvGids(std::string_view text, size_t count, std::vector<uint32_t>& gids, std::string& error);
 
 // For readers that take the numbers one by one: appends `gid`, false once
 // the layer is full; and at the end, false unless it is exactly full.

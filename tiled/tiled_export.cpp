@@ -11,14 +11,14 @@ namespace {
 // Whether `mapName` is a map file of an export that names `imageName`.
 bool ExportNamesPicture(const std::string& mapName, TiledFormat format, const std::string& imageName) {
     std::string text, error;
-    if (!ReadTiledText(mapName, text, error)) return false;
+    if (!ReadTiledText(mapName, FileKinds::RegularOnly, text, error)) return false;
     TiledMap earlier;
     const TilesetFileReader noFiles = [](const std::string&, std::string&, std::string& why) {
         why = "not read";
         return false;
     };
     const TiledSizeCheck anySize = [](int, int, std::string&) { return true; };
-    if (!ReadTiledMap(text, format, noFiles, anySize, earlier, error)) return false;
+    if (!ReadTiledMap(std::move(text), format, noFiles, anySize, earlier, error)) return false;
     const TiledProperty* formatName = FindProperty(earlier.properties, "format");
     if (formatName == nullptr || formatName->value != tiledFormatName) return false;
     for (const TiledTileset& tileset : earlier.tilesets) {

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <new>
+
+#include <sys/stat.h>
 
 #include "analysis/relevel.h"
 #include "analysis/steep_slopes.h"
@@ -12,26 +15,57 @@
 
 namespace {
 
-// Far beyond any map file mapeditor-tool makes (a 256 x 510 export is under 2 MB),
-// small enough that a wrong file is refused before it fills the memory.
-constexpr long maxTiledFileBytes = 256L << 20;
+// Far beyond any map file mapeditor-tool makes (a 256 x 510 export is under
+// 2 MB, the same map written by Tiled as <tile> elements about 12 MB),
+// small enough that the file and its tree stay within a few hundred MB.
+constexpr long maxTiledFileBytes = 64L << 20;
+
+std::string TooLarge() {
+    return "the file is larger than " + std::to_string(maxTiledFileBytes >> 20) + " MB, more than any map holds";
+}
+
+bool ReadTiledFileWithin(const std::string& path, FileKinds kinds, const std::string& tilesetFolder,
+                         TiledCells& cells, std::string& error) {
+    std::string text;
+    if (!ReadTiledText(path, kinds, text, error)) return false;
+    // Tilesets are only ever regular files: a pipe or device named there would stall or flood the read.
+    const TilesetFileReader readTileset = [&](const std::string& source, std::string& out, std::string& why) {
+        return ReadTiledText(!source.empty() && source[0] == '/' ? source : tilesetFolder + source,
+                             FileKinds::RegularOnly, out, why);
+    };
+    TiledMap tiled;
+    TiledFormat format = TiledFormat::Tmx;
+    return TiledFormatOf(text, format, error) &&
+           ReadTiledMap(std::move(text), format, readTileset, TiledMapFitsAMap, tiled, error) &&
+           ReadTiledCells(tiled, cells, error);
+}
 
 }  // namespace
 
-bool ReadTiledText(const std::string& path, std::string& text, std::string& error) {
-    FILE* file = OpenForReading(path.c_str(), FileKinds::Any, error);
+bool ReadTiledText(const std::string& path, FileKinds kinds, std::string& text, std::string& error) {
+    FILE* file = OpenForReading(path.c_str(), kinds, error);
     if (file == nullptr) return false;
     text.clear();
+    // A regular file's size is known before a byte is read.
+    struct stat info;
+    if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode)) {
+        if (info.st_size > maxTiledFileBytes) {
+            std::fclose(file);
+            error = TooLarge();
+            return false;
+        }
+        text.reserve(size_t(info.st_size));
+    }
     char buffer[1 << 16];
     size_t got;
     errno = 0;
     while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        text.append(buffer, got);
-        if (long(text.size()) > maxTiledFileBytes) {
+        if (long(text.size() + got) > maxTiledFileBytes) {
             std::fclose(file);
-            error = "the file is larger than " + std::to_string(maxTiledFileBytes >> 20) + " MB, more than any map holds";
+            error = TooLarge();
             return false;
         }
+        text.append(buffer, got);
     }
     const bool failed = std::ferror(file) != 0;
     const int readErrno = errno ? errno : EIO;
@@ -40,25 +74,22 @@ bool ReadTiledText(const std::string& path, std::string& text, std::string& erro
     return !failed;
 }
 
-TiledFormat TiledFormatOfText(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
-    return first != std::string::npos && text[first] == '{' ? TiledFormat::Tmj : TiledFormat::Tmx;
-}
-
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-bool ReadTiledFile(const std::string& path, const std::string& tilesetFolder, TiledCells& cells, std::string& error) {
-    std::string text;
-    if (!ReadTiledText(path, text, error)) return false;
-    const TilesetFileReader readTileset = [&](const std::string& source, std::string& out, std::string& why) {
-        return ReadTiledText(!source.empty() && source[0] == '/' ? source : tilesetFolder + source, out, why);
-    };
-    TiledMap tiled;
-    return ReadTiledMap(text, TiledFormatOfText(text), readTileset, TiledMapFitsAMap, tiled, error) &&
-           ReadTiledCells(tiled, cells, error);
+bool ReadTiledFile(const std::string& path, FileKinds kinds, const std::string& tilesetFolder, TiledCells& cells,
+                   std::string& error) {
+    // The containers tell of exhausted memory only by throwing; the user
+    // gets a refusal in one line instead of an abort.
+    try {
+        return ReadTiledFileWithin(path, kinds, tilesetFolder, cells, error);
+    } catch (const std::bad_alloc&) {
+        cells = TiledCells();
+        error = "not enough memory to read the file";
+        return false;
+    }
 }
 
 bool FillMissingCells(std::optional<int> missingHeight, TiledCells& cells, std::vector<uint8_t>& filled,
@@ -115,8 +146,82 @@ bool OriginalHeights(const TiledCells& cells, const ImportBase& base, std::vecto
     return true;
 }
 
+namespace {
+
+// The cell that tile (column, row) shows, the tile grid being W/2 x H.
+size_t CellOfTile(GridSize grid, int column, int row) { return CellIndexAt(grid, 2 * column + row % 2, row); }
+
+bool ShiftMatches(const TiledCells& cells, TileShift shift) {
+    const int columns = cells.grid.width / 2, rows = cells.grid.height;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const size_t to = CellOfTile(cells.grid, (c + shift.columns) % columns, (r + shift.rows) % rows);
+            const size_t from = CellOfTile(cells.grid, c, r);
+            if (cells.exportedMissing[from] || cells.missing[to] ||
+                cells.map.cells[to].height != cells.exportedHeights[from])
+                return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool FindOffset(const TiledCells& cells, TileShift& shift) {
+    if (!cells.hasExportedHeights) return false;
+    const int columns = cells.grid.width / 2, rows = cells.grid.height;
+    bool differ = false;
+    for (size_t i = 0; i < cells.map.cells.size() && !differ; ++i)
+        differ = cells.missing[i] || cells.map.cells[i].height != cells.exportedHeights[i];
+    if (!differ) return false;
+    // Exported row 0 must reappear whole in some row, rotated: that gives
+    // the few candidates checked over the whole map, most failing at once.
+    long checked = 0;
+    for (int dy = 0; dy < rows; ++dy) {
+        for (int dx = 0; dx < columns; ++dx) {
+            if (dx == 0 && dy == 0) continue;
+            bool rowMatches = true;
+            for (int c = 0; c < columns && rowMatches; ++c) {
+                const size_t to = CellOfTile(cells.grid, (c + dx) % columns, dy);
+                const size_t from = CellOfTile(cells.grid, c, 0);
+                rowMatches = !cells.missing[to] && !cells.exportedMissing[from] &&
+                             cells.map.cells[to].height == cells.exportedHeights[from];
+            }
+            if (!rowMatches) continue;
+            // A uniform map matches everywhere; a bound keeps that linear-ish.
+            if (++checked > 4096) return false;
+            if (ShiftMatches(cells, TileShift{dx, dy})) {
+                shift = TileShift{dx, dy};
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+std::string ShiftText(TileShift shift) {
+    return std::to_string(shift.columns) + (shift.columns == 1 ? " tile" : " tiles") + " right and " +
+           std::to_string(shift.rows) + (shift.rows == 1 ? " row" : " rows") + " down (Offset Map, with wrap)";
+}
+
+void ShiftExportedHeights(TileShift shift, TiledCells& cells) {
+    const int columns = cells.grid.width / 2, rows = cells.grid.height;
+    std::vector<int16_t> heights(cells.exportedHeights.size());
+    std::vector<uint8_t> missing(cells.exportedMissing.size());
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const size_t to = CellOfTile(cells.grid, (c + shift.columns) % columns, (r + shift.rows) % rows);
+            const size_t from = CellOfTile(cells.grid, c, r);
+            heights[to] = cells.exportedHeights[from];
+            missing[to] = cells.exportedMissing[from];
+        }
+    }
+    cells.exportedHeights.swap(heights);
+    cells.exportedMissing.swap(missing);
+}
+
 bool RelevelImport(SlopeMode mode, const std::vector<uint8_t>& filled, const ImportBase& base, TiledCells& cells,
-                   long& relevelled, std::string& error) {
+                   long& relevelled, std::string& error, PaintedMoved* paintedMoved) {
     std::vector<Cell>& painted = cells.map.cells;
     relevelled = 0;
     if (mode == SlopeMode::Pinned) {
@@ -147,5 +252,16 @@ bool RelevelImport(SlopeMode mode, const std::vector<uint8_t>& filled, const Imp
     if (mode == SlopeMode::Raise) RaiseSlopes(cells.map, cells.grid);
     else LowerSlopes(cells.map, cells.grid);
     for (size_t i = 0; i < before.size(); ++i) relevelled += before[i].height != painted[i].height ? 1 : 0;
+    std::vector<int16_t> original;
+    std::vector<uint8_t> known;
+    std::string unused;  // without the original heights nothing is said
+    if (paintedMoved != nullptr && OriginalHeights(cells, base, original, known, unused)) {
+        *paintedMoved = PaintedMoved{true, 0, 0};
+        for (size_t i = 0; i < before.size(); ++i) {
+            if (filled[i] || (known[i] && before[i].height == original[i])) continue;
+            ++paintedMoved->changed;
+            paintedMoved->moved += before[i].height != painted[i].height ? 1 : 0;
+        }
+    }
     return true;
 }

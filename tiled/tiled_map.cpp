@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "tiled/json_tree.h"
+#include "tiled/text_cursor.h"
 #include "tiled/tiled_node.h"
 #include "tiled/xml_tree.h"
 
@@ -11,6 +12,9 @@ namespace {
 
 // Group layers nest; a hostile file may nest them without end.
 constexpr int maxGroupDepth = 16;
+// The tiles all layers may hold together, 64 MB of them: 256 full layers of
+// the largest map, and a bound on what compressed layer data can unpack to.
+constexpr size_t maxLayerTiles = size_t(16) << 20;
 
 // ---- Reading, the same for TMX and TMJ (tiled_node.h answers for each) ----
 
@@ -39,7 +43,7 @@ bool ReadTile(TiledNode node, TiledTile& tile, std::string& error) {
     long id;
     if (!NodeInt(node, "id", -1, 0, 0x0FFFFFFF, id, error)) return false;
     if (id < 0) {
-        error = node.element != nullptr ? "a <tile> without an id" : "a tile without an id";
+        error = node.document->format == TiledFormat::Tmx ? "a <tile> without an id" : "a tile without an id";
         return false;
     }
     tile.id = uint32_t(id);
@@ -70,17 +74,17 @@ bool ReadTileset(TiledNode node, TiledTileset& out, std::string& error) {
         error);
 }
 
-// An external tileset, read by its own file's syntax: TSX by its name, else TSJ.
+// An external tileset, read by its content's syntax whatever its name.
 bool ReadTilesetFile(const std::string& source, const TilesetFileReader& readTileset, TiledTileset& out,
                      std::string& error) {
-    const bool xml = source.size() >= 4 && source.compare(source.size() - 4, 4, ".tsx") == 0;
     std::string text, why;
     TiledDocument document;
-    if (readTileset(source, text, why) &&
-        ParseTiledDocument(text, xml ? TiledFormat::Tmx : TiledFormat::Tmj, TiledFileKind::Tileset, document, why) &&
+    TiledFormat format = TiledFormat::Tmx;
+    if (readTileset(source, text, why) && TiledFormatOf(text, format, why) &&
+        ParseTiledDocument(std::move(text), format, TiledFileKind::Tileset, document, why) &&
         ReadTileset(RootOf(document), out, why))
         return true;
-    error = "tileset " + source + ": " + why;
+    error = "tileset " + ShownText(source) + ": " + why;
     return false;
 }
 
@@ -106,14 +110,15 @@ bool ReadTilesets(TiledNode root, const TilesetFileReader& readTileset, std::vec
     return true;
 }
 
-bool ReadLayer(const TiledLayerNode& from, const TiledMap& map, TiledLayer& layer, std::string& error) {
+bool ReadLayer(const TiledLayerNode& from, const TiledMap& map, size_t& tilesRead, TiledLayer& layer,
+               std::string& error) {
     const TiledNode node = from.node;
     layer.name = NodeText(node, "name");
     layer.kind = from.kind;
     layer.visible = NodeFlag(node, "visible", true);
     layer.locked = NodeFlag(node, "locked", false);
     if (!NodeOffset(node, "offsetx", layer.offsetX) || !NodeOffset(node, "offsety", layer.offsetY)) {
-        error = "layer " + layer.name + " has an offset that is not a number";
+        error = "layer " + ShownText(layer.name) + " has an offset that is not a number";
         return false;
     }
     if (!ReadProperties(node, layer.properties, error)) return false;
@@ -123,17 +128,25 @@ bool ReadLayer(const TiledLayerNode& from, const TiledMap& map, TiledLayer& laye
         !NodeInt(node, "height", map.height, 0, 1L << 30, height, error))
         return false;
     if (width != map.width || height != map.height) {
-        error = "layer " + layer.name + " is " + std::to_string(width) + " x " + std::to_string(height) +
+        error = "layer " + ShownText(layer.name) + " is " + std::to_string(width) + " x " + std::to_string(height) +
                 " tiles, the map " + std::to_string(map.width) + " x " + std::to_string(map.height);
         return false;
     }
-    if (ReadLayerData(node, size_t(map.width) * size_t(map.height), layer.gids, error)) return true;
-    error = "layer " + layer.name + ": " + error;
-    return false;
+    const size_t count = size_t(map.width) * size_t(map.height);
+    if (tilesRead + count > maxLayerTiles) {
+        error = "the layers hold more than " + std::to_string(maxLayerTiles) + " tiles together, more than any map needs";
+        return false;
+    }
+    if (!ReadLayerData(node, count, layer.gids, error)) {
+        error = "layer " + ShownText(layer.name) + ": " + error;
+        return false;
+    }
+    tilesRead += layer.gids.size();
+    return true;
 }
 
 // Group layers are read through: their layers join the list in drawing order.
-bool ReadLayers(TiledNode parent, const TiledMap& map, int depth, std::vector<TiledLayer>& out,
+bool ReadLayers(TiledNode parent, const TiledMap& map, int depth, size_t& tilesRead, std::vector<TiledLayer>& out,
                 std::string& error) {
     if (depth > maxGroupDepth) {
         error = "group layers nested too deep";
@@ -143,11 +156,11 @@ bool ReadLayers(TiledNode parent, const TiledMap& map, int depth, std::vector<Ti
     if (!LayerNodes(parent, nodes, error)) return false;
     for (const TiledLayerNode& node : nodes) {
         if (node.kind == "group") {
-            if (!ReadLayers(node.node, map, depth + 1, out, error)) return false;
+            if (!ReadLayers(node.node, map, depth + 1, tilesRead, out, error)) return false;
             continue;
         }
         TiledLayer layer;
-        if (!ReadLayer(node, map, layer, error)) return false;
+        if (!ReadLayer(node, map, tilesRead, layer, error)) return false;
         out.push_back(std::move(layer));
     }
     return true;
@@ -338,16 +351,41 @@ std::string FormatTmj(const TiledMap& map) {
 
 }  // namespace
 
-bool ReadTiledMap(const std::string& text, TiledFormat format, const TilesetFileReader& readTileset,
+bool ReadTiledMap(std::string text, TiledFormat format, const TilesetFileReader& readTileset,
                   const TiledSizeCheck& acceptSize, TiledMap& out, std::string& error) {
     out = TiledMap();
     TiledDocument document;
-    if (!ParseTiledDocument(text, format, TiledFileKind::Map, document, error)) return false;
+    if (!ParseTiledDocument(std::move(text), format, TiledFileKind::Map, document, error)) return false;
     const TiledNode root = RootOf(document);
+    size_t tilesRead = 0;
     return ReadMapHeader(root, out, error) &&
            (!out.infinite || (error = "it is an infinite map; mapeditor-tool reads fixed-size maps", false)) &&
            acceptSize(out.width, out.height, error) && ReadProperties(root, out.properties, error) &&
-           ReadTilesets(root, readTileset, out.tilesets, error) && ReadLayers(root, out, 0, out.layers, error);
+           ReadTilesets(root, readTileset, out.tilesets, error) &&
+           ReadLayers(root, out, 0, tilesRead, out.layers, error);
+}
+
+bool TiledFormatOf(const std::string& text, TiledFormat& format, std::string& error) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const bool utf16 = text.size() >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) ||
+                                            (bytes[0] == 0xFE && bytes[1] == 0xFF) || bytes[0] == 0 || bytes[1] == 0);
+    if (utf16) {
+        error = "the file is UTF-16 (or holds NUL bytes): Tiled's files are UTF-8; save it as UTF-8";
+        return false;
+    }
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    const size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? text.find_first_not_of(" \t\r\n", 3) : first;
+    const char c = start == std::string::npos ? '\0' : text[start];
+    if (c == '<') {
+        format = TiledFormat::Tmx;
+        return true;
+    }
+    if (c == '{' || c == '[' || c == '"') {
+        format = TiledFormat::Tmj;
+        return true;
+    }
+    error = c == '\0' ? "the file is empty" : "neither XML (TMX, TSX) nor JSON (TMJ, TSJ) by its content";
+    return false;
 }
 
 std::string FormatTiledMap(const TiledMap& map, TiledFormat format) {

@@ -45,7 +45,7 @@ struct TiledLayer {
     int offsetX = 0;
     int offsetY = 0;
     std::vector<TiledProperty> properties;
-    std::vector<uint32_t> gids;  // a tile layer's width x height tiles, row by row, flip bits kept
+    std::vector<uint32_t> gids;  // a tile layer's width x height tiles, row by row, flip bits kept; empty: no tiles
 };
 
 struct TiledMap {
@@ -79,8 +79,13 @@ using TiledSizeCheck = std::function<bool(int width, int height, std::string& er
 // base64, uncompressed or with zlib or gzip. False with a one-line reason:
 // malformed text, zstd compression, an infinite map, a layer whose tiles do
 // not fill it, or a tileset file that cannot be read.
-bool ReadTiledMap(const std::string& text, TiledFormat format, const TilesetFileReader& readTileset,
+bool ReadTiledMap(std::string text, TiledFormat format, const TilesetFileReader& readTileset,
                   const TiledSizeCheck& acceptSize, TiledMap& out, std::string& error);
+
+// TMX when the text (past white space and a byte order mark) starts with
+// '<', TMJ when it starts as JSON does; false with the true reason for an
+// empty file, a UTF-16 one or one that is neither.
+bool TiledFormatOf(const std::string& text, TiledFormat& format, std::string& error);
 
 // The map as Tiled 1.8 writes it: tilesets embedded, tile data as CSV (TMX)
 // or arrays (TMJ).

@@ -5,8 +5,10 @@
 #include <charconv>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "analysis/relevel.h"
+#include "tiled/text_cursor.h"
 
 namespace {
 
@@ -68,16 +70,20 @@ uint32_t AddTile(TilesetBuilder& b, TileLook look, std::vector<TiledProperty> pr
     return id;
 }
 
+// The tileset counts every slot of its picture, the blank ones of its last
+// row too: Tiled and other loaders count the tiles from the picture, and a
+// smaller count would let the next tileset's ids overlap this one's.
 void FinishTileset(TilesetBuilder& b, const std::string& directoryless, uint32_t& nextGid, TiledExport& out) {
     const int count = int(b.picture.tiles.size());
     b.picture.columns = std::min(count, pictureColumns);
+    const int rows = (count + b.picture.columns - 1) / b.picture.columns;
     b.tileset.firstGid = nextGid;
-    b.tileset.tileCount = count;
+    b.tileset.tileCount = rows * b.picture.columns;
     b.tileset.columns = b.picture.columns;
     b.tileset.image = directoryless;
     b.tileset.imageWidth = b.picture.columns * tilePixelWidth;
-    b.tileset.imageHeight = (count + b.picture.columns - 1) / b.picture.columns * tilePixelHeight;
-    nextGid += uint32_t(count);
+    b.tileset.imageHeight = rows * tilePixelHeight;
+    nextGid += uint32_t(b.tileset.tileCount);
     out.map.tilesets.push_back(std::move(b.tileset));
     out.pictures.push_back(std::move(b.picture));
 }
@@ -142,7 +148,7 @@ ExportGids AddTilesets(const Map& map, int colourCount, const std::string& pictu
     auto addHeight = [&](int height) {
         const int level = std::clamp(height, int(lowestHeight), int(highestHeight));
         gids.height[height] = nextGid + AddTile(terrain, TileLook{TileLookKind::Ground, level, 0},
-                                              {IntProperty("height", height)});
+                                              {IntProperty(heightProperty, height)});
     };
     for (int h = lowestHeight; h <= highestHeight; ++h) addHeight(h);
     for (const int h : oddHeights) addHeight(h);
@@ -210,7 +216,7 @@ TiledExport MakeTiledExport(GridSize grid, const Map& map, int colourCount, cons
     tiled.width = grid.width / 2;
     tiled.height = grid.height;
     tiled.properties = {TiledProperty{"format", "string", tiledFormatName},
-                        IntProperty("version", tiledFormatVersion), IntProperty("players", map.playerCount),
+                        IntProperty(versionProperty, tiledFormatVersion), IntProperty("players", map.playerCount),
                         TiledProperty{"size", "string",
                                       std::to_string(grid.width) + "x" + std::to_string(grid.height)}};
     const ExportGids gids = AddTilesets(map, colourCount, pictureStem, out);
@@ -246,38 +252,113 @@ bool ParseBool(const std::string& text, bool& value) {
     return true;
 }
 
-TileMeaning MeaningOf(const TiledMap& tiled, uint32_t gid) {
-    TileMeaning meaning;
-    const TiledTileset* set = nullptr;
-    for (const TiledTileset& t : tiled.tilesets) {
-        if (t.firstGid <= gid && (set == nullptr || t.firstGid > set->firstGid)) set = &t;
-    }
-    if (set == nullptr) return meaning;
-    const uint32_t id = gid - set->firstGid;
-    if (set->tileCount > 0 && id >= uint32_t(set->tileCount)) return meaning;
-    meaning.known = true;
-    meaning.where = "tile " + std::to_string(id) + " of tileset " + (set->name.empty() ? set->source : set->name);
-    for (const TiledTile& tile : set->tiles) {
-        if (tile.id != id) continue;
-        for (const TiledProperty& p : tile.properties) {
-            if (p.name == "height") meaning.hasHeight = ParseInt16(p.value, meaning.height);
-            if (p.name == "owner") meaning.hasOwner = ParseInt16(p.value, meaning.owner);
-            if (p.name == "site") meaning.hasSite = ParseBool(p.value, meaning.site);
-        }
-    }
-    return meaning;
+std::string TileName(const TiledTileset& set, uint32_t id) {
+    return "tile " + std::to_string(id) + " of tileset " + ShownText(set.name.empty() ? set.source : set.name);
 }
 
+// The tiles of all tilesets by global id, built once: a look-up is a
+// binary search, not a walk through every tileset and tile.
+struct TileIndex {
+    std::vector<const TiledTileset*> sets;  // by first id
+    std::vector<std::vector<const TiledTile*>> tiles;  // each set's tiles with properties, by id
+};
+
+TileIndex IndexTiles(const TiledMap& tiled) {
+    TileIndex index;
+    for (const TiledTileset& t : tiled.tilesets) index.sets.push_back(&t);
+    std::stable_sort(index.sets.begin(), index.sets.end(),
+                     [](const TiledTileset* a, const TiledTileset* b) { return a->firstGid < b->firstGid; });
+    for (const TiledTileset* set : index.sets) {
+        std::vector<const TiledTile*> tiles;
+        for (const TiledTile& tile : set->tiles) tiles.push_back(&tile);
+        std::stable_sort(tiles.begin(), tiles.end(), [](const TiledTile* a, const TiledTile* b) { return a->id < b->id; });
+        index.tiles.push_back(std::move(tiles));
+    }
+    return index;
+}
+
+// What a tile's properties say, or false with the reason when a value is
+// not what the export writes.
+bool TileProperties(const TiledTileset& set, const TiledTile& tile, TileMeaning& meaning, std::string& error) {
+    for (const TiledProperty& p : tile.properties) {
+        // Files exported before the names were changed say "height".
+        const bool height = p.name == heightProperty || p.name == "height", owner = p.name == "owner";
+        if (!height && !owner) {
+            if (p.name == "site") meaning.hasSite = ParseBool(p.value, meaning.site);
+            continue;
+        }
+        int16_t& value = height ? meaning.height : meaning.owner;
+        if (!ParseInt16(p.value, value)) {
+            error = TileName(set, tile.id) + " has " + ShownText(p.name) + " " + ShownText(p.value) +
+                    ", not a whole number from -32768 to 32767";
+            return false;
+        }
+        (height ? meaning.hasHeight : meaning.hasOwner) = true;
+    }
+    return true;
+}
+
+bool MeaningOf(const TileIndex& index, uint32_t gid, TileMeaning& meaning, std::string& error) {
+    meaning = TileMeaning();
+    // The last tileset starting at or before the id holds it.
+    const auto after = std::upper_bound(index.sets.begin(), index.sets.end(), gid,
+                                        [](uint32_t g, const TiledTileset* t) { return g < t->firstGid; });
+    if (after == index.sets.begin()) return true;
+    const size_t s = size_t(after - index.sets.begin()) - 1;
+    const TiledTileset& set = *index.sets[s];
+    const uint32_t id = gid - set.firstGid;
+    if (set.tileCount > 0 && id >= uint32_t(set.tileCount)) return true;
+    meaning.known = true;
+    meaning.where = TileName(set, id);
+    const auto& tiles = index.tiles[s];
+    const auto tile = std::lower_bound(tiles.begin(), tiles.end(), id,
+                                       [](const TiledTile* t, uint32_t i) { return t->id < i; });
+    for (auto t = tile; t != tiles.end() && (*t)->id == id; ++t) {
+        if (!TileProperties(set, **t, meaning, error)) return false;
+    }
+    return true;
+}
+
+// Two tiles that both say the same height (or owner) would read alike
+// though they are drawn apart: one of them was marked by mistake.
+bool CheckTilesDiffer(const TiledMap& tiled, std::string& error) {
+    std::map<int, std::string> heights, owners;
+    for (const TiledTileset& set : tiled.tilesets) {
+        for (const TiledTile& tile : set.tiles) {
+            TileMeaning meaning;
+            std::string unused;  // a malformed value is refused where a layer uses the tile
+            if (!TileProperties(set, tile, meaning, unused)) continue;
+            for (const bool height : {true, false}) {
+                if (!(height ? meaning.hasHeight : meaning.hasOwner)) continue;
+                const int value = height ? meaning.height : meaning.owner;
+                auto& seen = height ? heights : owners;
+                const auto first = seen.emplace(value, TileName(set, tile.id));
+                if (first.second) continue;
+                error = first.first->second + " and " + TileName(set, tile.id) + " both have " +
+                        (height ? "height " : "owner ") + std::to_string(value) + ": give each its own";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+uint32_t GidAt(const TiledLayer& layer, size_t tile) { return layer.gids.empty() ? 0 : layer.gids[tile]; }
+
 struct LayerReader {
-    const TiledMap& tiled;
     GridSize grid;
-    std::map<uint32_t, TileMeaning> meanings;
+    TileIndex index;
+    std::unordered_map<uint32_t, TileMeaning> meanings;
     std::string error;
 
-    const TileMeaning& Meaning(uint32_t gid) {
+    const TileMeaning* Meaning(uint32_t gid) {
         auto found = meanings.find(gid);
-        if (found == meanings.end()) found = meanings.emplace(gid, MeaningOf(tiled, gid)).first;
-        return found->second;
+        if (found == meanings.end()) {
+            TileMeaning meaning;
+            if (!MeaningOf(index, gid, meaning, error)) return nullptr;
+            found = meanings.emplace(gid, std::move(meaning)).first;
+        }
+        return &found->second;
     }
 
     // Calls take(cell, meaning) for every cell with a tile; false with a reason
@@ -288,22 +369,26 @@ struct LayerReader {
         long flipped = 0;
         const size_t count = size_t(grid.width) * (grid.height / 2);
         for (size_t cell = 0; cell < count; ++cell) {
-            uint32_t gid = layer.gids[TileOfCell(grid, cell)];
+            uint32_t gid = GidAt(layer, TileOfCell(grid, cell));
             if ((gid & tiledFlipBits) != 0) ++flipped;
             gid &= ~tiledFlipBits;
             if (gid == 0) continue;
-            const TileMeaning& meaning = Meaning(gid);
-            if (!meaning.known || !(meaning.*has)) {
-                error = "layer " + layer.name + ", cell " + CellName(grid, cell) + ": " +
-                        (meaning.known ? meaning.where + " has no " + property + " property"
-                                       : "tile " + std::to_string(gid) + " belongs to no tileset") +
+            const TileMeaning* meaning = Meaning(gid);
+            if (meaning == nullptr) {
+                error = "layer " + ShownText(layer.name) + ", cell " + CellName(grid, cell) + ": " + error;
+                return false;
+            }
+            if (!meaning->known || !(meaning->*has)) {
+                error = "layer " + ShownText(layer.name) + ", cell " + CellName(grid, cell) + ": " +
+                        (meaning->known ? meaning->where + " has no " + property + " property"
+                                        : "tile " + std::to_string(gid) + " belongs to no tileset") +
                         ", so it is not one of the export's " + property + " tiles";
                 return false;
             }
-            take(cell, meaning);
+            take(cell, *meaning);
         }
         if (flipped > 0)
-            notes.push_back("layer " + layer.name + ": " + std::to_string(flipped) +
+            notes.push_back("layer " + ShownText(layer.name) + ": " + std::to_string(flipped) +
                             (flipped == 1 ? " flipped tile read as not flipped" : " flipped tiles read as not flipped"));
         return true;
     }
@@ -320,11 +405,11 @@ bool FindLayers(const TiledMap& tiled, const TiledLayer* found[], std::vector<st
             if (role != nullptr ? role->value == allRoles[r].role : layer.name == allRoles[r].name) match = r;
         }
         if (match == roleCount || layer.kind != "tilelayer") {
-            notes.push_back("layer " + layer.name + " is not one of the export's; ignored");
+            notes.push_back("layer " + ShownText(layer.name) + " is not one of the export's; ignored");
             continue;
         }
         if (found[match] != nullptr) {
-            error = "layers " + found[match]->name + " and " + layer.name + " both hold the " + allRoles[match].role +
+            error = "layers " + ShownText(found[match]->name) + " and " + ShownText(layer.name) + " both hold the " + allRoles[match].role +
                     ": remove one";
             return false;
         }
@@ -335,9 +420,10 @@ bool FindLayers(const TiledMap& tiled, const TiledLayer* found[], std::vector<st
 
 bool CheckMapSettings(const TiledMap& tiled, std::string& error) {
     if (tiled.orientation != "staggered" || tiled.staggerAxis != "y" || tiled.staggerIndex != "odd") {
-        error = "the map is " + tiled.orientation +
+        error = "the map is " + (tiled.orientation.empty() ? "without an orientation" : ShownText(tiled.orientation)) +
                 (tiled.orientation == "staggered" || tiled.orientation == "hexagonal"
-                     ? " with stagger axis " + tiled.staggerAxis + " and stagger index " + tiled.staggerIndex
+                     ? " with stagger axis " + ShownText(tiled.staggerAxis) + " and stagger index " +
+                           ShownText(tiled.staggerIndex)
                      : std::string()) +
                 ": mapeditor-tool reads staggered maps with stagger axis y and stagger index odd, as it exports them";
         return false;
@@ -350,15 +436,16 @@ bool CheckMapSettings(const TiledMap& tiled, std::string& error) {
     if (!TiledMapFitsAMap(tiled.width, tiled.height, error)) return false;
     const TiledProperty* format = FindProperty(tiled.properties, "format");
     if (format != nullptr && format->value != tiledFormatName) {
-        error = "its format property says " + format->value + ", not " + tiledFormatName;
+        error = "its format property says " + ShownText(format->value) + ", not " + tiledFormatName;
         return false;
     }
-    const TiledProperty* version = FindProperty(tiled.properties, "version");
+    const TiledProperty* version = FindProperty(tiled.properties, versionProperty);
+    if (version == nullptr) version = FindProperty(tiled.properties, "version");  // as exported before
     long number = 0;
     if (version != nullptr) {
         const auto result = std::from_chars(version->value.data(), version->value.data() + version->value.size(), number);
         if (result.ec != std::errc() || number > tiledFormatVersion) {
-            error = "it is of format version " + version->value + "; this mapeditor-tool reads version " +
+            error = "it is of format version " + ShownText(version->value) + "; this mapeditor-tool reads version " +
                     std::to_string(tiledFormatVersion);
             return false;
         }
@@ -387,7 +474,7 @@ bool ReadMapProperties(const TiledMap& tiled, GridSize grid, TiledCells& out, st
         const auto result = std::from_chars(players->value.data(), players->value.data() + players->value.size(), value);
         if (result.ec != std::errc() || result.ptr != players->value.data() + players->value.size() || value < 0 ||
             value > 255) {
-            error = "its players property is " + players->value + ", not a number from 0 to 255";
+            error = "its players property is " + ShownText(players->value) + ", not a number from 0 to 255";
             return false;
         }
         out.map.playerCount = uint8_t(value);
@@ -396,7 +483,7 @@ bool ReadMapProperties(const TiledMap& tiled, GridSize grid, TiledCells& out, st
     const TiledProperty* size = FindProperty(tiled.properties, "size");
     const std::string actual = std::to_string(grid.width) + "x" + std::to_string(grid.height);
     if (size != nullptr && size->value != actual)
-        out.notes.push_back("the map was exported as " + size->value + " and is now " + actual +
+        out.notes.push_back("the map was exported as " + ShownText(size->value) + " and is now " + actual +
                             " (Resize Map or Offset Map in Tiled)");
     return true;
 }
@@ -428,8 +515,9 @@ bool ReadTiledCells(const TiledMap& tiled, TiledCells& out, std::string& error) 
 
     out.map.cells.assign(count, Cell());
     out.missing.assign(count, 1);
-    LayerReader reader{tiled, grid, {}, {}};
-    bool ok = reader.Read(*terrain, "height", &TileMeaning::hasHeight, out.notes, [&](size_t cell, const TileMeaning& m) {
+    if (!CheckTilesDiffer(tiled, error)) return false;
+    LayerReader reader{grid, IndexTiles(tiled), {}, {}};
+    bool ok = reader.Read(*terrain, heightProperty, &TileMeaning::hasHeight, out.notes, [&](size_t cell, const TileMeaning& m) {
         out.map.cells[cell].height = m.height;
         out.missing[cell] = 0;
     });
@@ -441,7 +529,7 @@ bool ReadTiledCells(const TiledMap& tiled, TiledCells& out, std::string& error) 
         out.hasExportedHeights = true;
         out.exportedHeights.assign(count, 0);
         out.exportedMissing.assign(count, 1);
-        ok = reader.Read(*exported, "height", &TileMeaning::hasHeight, out.notes, [&](size_t cell, const TileMeaning& m) {
+        ok = reader.Read(*exported, heightProperty, &TileMeaning::hasHeight, out.notes, [&](size_t cell, const TileMeaning& m) {
             out.exportedHeights[cell] = m.height;
             out.exportedMissing[cell] = 0;
         });

@@ -36,6 +36,12 @@ struct TiledExport {
 // The property values the files carry.
 constexpr const char* tiledFormatName = "mapeditor-map";
 constexpr int tiledFormatVersion = 1;
+// Property names that no attribute of Tiled's elements carries: loaders
+// such as pytmx put a tile's and a map's properties beside their
+// attributes, and "height" or "version" would lose to the tile's pixel
+// height or the map's TMX version. Import reads the old names as well.
+constexpr const char* heightProperty = "terrain-height";
+constexpr const char* versionProperty = "format-version";
 
 // The names of the tileset pictures of an export: `pictureStem` +
 // "-terrain.png", "-owners.png", "-sites.png" and "-decoration.png".

@@ -7,11 +7,29 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "tiled/text_cursor.h"
 #include "tiled/tile_data.h"
 
 namespace {
 
-bool ParseLong(const std::string& text, long& value) {
+bool IsTmx(TiledNode node) { return node.document->format == TiledFormat::Tmx; }
+const XmlDocument& Xml(TiledNode node) { return node.document->xml; }
+const JsonDocument& Json(TiledNode node) { return node.document->json; }
+const JsonValue& JsonAt(TiledNode node) { return Json(node).values[node.index]; }
+
+bool Attribute(TiledNode node, const char* name, std::string_view& value) {
+    return XmlAttribute(Xml(node), node.index, name, value);
+}
+
+// The member's value as a node, or false when missing.
+bool Member(TiledNode node, const char* key, TiledNode& member) {
+    const uint32_t found = JsonMember(Json(node), node.index, key);
+    if (found == jsonNone) return false;
+    member = TiledNode{node.document, found};
+    return true;
+}
+
+bool ParseLong(std::string_view text, long& value) {
     const char* first = text.data();
     const char* last = first + text.size();
     if (first != last && *first == '+') ++first;
@@ -20,11 +38,14 @@ bool ParseLong(const std::string& text, long& value) {
 }
 
 // Offsets may be written with a fraction; the grid only ever needs whole pixels.
-bool ParseOffset(const std::string& text, int& value) {
+bool ParseOffset(std::string_view view, int& value) {
+    const std::string text(view.substr(0, 64));
     char* end = nullptr;
     errno = 0;
     const double parsed = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(parsed) || std::fabs(parsed) > 1e9) return false;
+    if (text.empty() || view.size() > 64 || *end != '\0' || errno != 0 || !std::isfinite(parsed) ||
+        std::fabs(parsed) > 1e9)
+        return false;
     value = int(std::lround(parsed));
     return true;
 }
@@ -42,136 +63,159 @@ std::string RangeText(long min, long max) {
     return " a whole number from " + std::to_string(min) + " to " + std::to_string(max);
 }
 
-bool IsJsonList(const JsonValue& value) { return value.type == JsonType::Array && value.numbers.empty(); }
-
 // The members of a TMJ list of objects; none when the member is missing.
-bool JsonList(const JsonValue& object, const char* key, std::vector<TiledNode>& out, std::string& error) {
+bool JsonList(TiledNode object, const char* key, std::vector<TiledNode>& out, std::string& error) {
     out.clear();
-    const JsonValue* list = JsonMember(object, key);
-    if (list == nullptr) return true;
-    if (!IsJsonList(*list)) {
+    TiledNode list;
+    if (!Member(object, key, list)) return true;
+    const JsonValue& value = JsonAt(list);
+    if (value.type != JsonType::Array) {
         error = std::string("\"") + key + "\" is not a list of " + key;
         return false;
     }
-    for (const JsonValue& item : list->items) out.push_back(TiledNode{nullptr, &item});
+    for (uint32_t i = value.firstItem; i != jsonNone; i = Json(object).values[i].nextSibling) {
+        if (Json(object).values[i].type != JsonType::Object) {
+            error = std::string("\"") + key + "\" is not a list of " + key;
+            return false;
+        }
+        out.push_back(TiledNode{object.document, i});
+    }
     return true;
 }
 
-bool ReadXmlData(const XmlElement& layer, size_t count, std::vector<uint32_t>& gids, std::string& error) {
-    const XmlElement* data = nullptr;
-    for (const XmlElement& child : layer.children) {
-        if (child.name == "data") data = &child;
+// The element's children named `name`, in order.
+void XmlChildren(TiledNode node, std::string_view name, std::vector<TiledNode>& out) {
+    const XmlDocument& doc = Xml(node);
+    for (uint32_t c = doc.elements[node.index].firstChild; c != xmlNone; c = doc.elements[c].nextSibling) {
+        if (XmlName(doc, c) == name) out.push_back(TiledNode{node.document, c});
     }
-    if (data == nullptr) {
-        gids.assign(count, 0);
-        return true;
-    }
-    const TiledNode node{data, nullptr};
-    const std::string encoding = NodeText(node, "encoding");
-    if (encoding == "csv") return DecodeCsvGids(data->text, count, gids, error);
-    if (encoding == "base64") return DecodeBase64Gids(data->text, NodeText(node, "compression"), count, gids, error);
+}
+
+bool ReadXmlData(TiledNode layer, size_t count, std::vector<uint32_t>& gids, std::string& error) {
+    std::vector<TiledNode> found;
+    XmlChildren(layer, "data", found);
+    gids.clear();
+    if (found.empty()) return true;
+    const TiledNode data = found.back();
+    const std::string_view text = XmlString(Xml(data), Xml(data).elements[data.index].text);
+    const std::string encoding = NodeText(data, "encoding");
+    if (encoding == "csv") return DecodeCsvGids(text, count, gids, error);
+    if (encoding == "base64") return DecodeBase64Gids(text, NodeText(data, "compression"), count, gids, error);
     if (!encoding.empty()) {
-        error = "its tiles are encoded as " + encoding + ", which mapeditor-tool cannot read";
+        error = "its tiles are encoded as " + ShownText(encoding) + ", which mapeditor-tool cannot read";
         return false;
     }
-    gids.clear();
-    for (const XmlElement& tile : data->children) {
-        if (tile.name == "chunk") {
+    const XmlDocument& doc = Xml(data);
+    for (uint32_t c = doc.elements[data.index].firstChild; c != xmlNone; c = doc.elements[c].nextSibling) {
+        const std::string_view name = XmlName(doc, c);
+        if (name == "chunk") {
             error = "its tiles are stored in chunks, as in an infinite map";
             return false;
         }
-        if (tile.name != "tile") continue;
+        if (name != "tile") continue;
         long gid;
-        if (!NodeInt(TiledNode{&tile, nullptr}, "gid", 0, 0, 0xFFFFFFFFL, gid, error) ||
+        if (!NodeInt(TiledNode{data.document, c}, "gid", 0, 0, 0xFFFFFFFFL, gid, error) ||
             !AddGid(uint32_t(gid), count, gids, error))
             return false;
     }
     return CheckGidCount(gids.size(), count, error);
 }
 
-bool ReadJsonData(const JsonValue& layer, size_t count, std::vector<uint32_t>& gids, std::string& error) {
-    const JsonValue* data = JsonMember(layer, "data");
-    if (data == nullptr) {
-        error = JsonMember(layer, "chunks") != nullptr ? "its tiles are stored in chunks, as in an infinite map"
-                                                       : "it has no tile data";
+bool ReadJsonData(TiledNode layer, size_t count, std::vector<uint32_t>& gids, std::string& error) {
+    TiledNode data;
+    if (!Member(layer, "data", data)) {
+        TiledNode chunks;
+        error = Member(layer, "chunks", chunks) ? "its tiles are stored in chunks, as in an infinite map"
+                                                : "it has no tile data";
         return false;
     }
-    const TiledNode node{nullptr, &layer};
-    if (data->type == JsonType::String) {
-        if (NodeText(node, "encoding") != "base64") {
+    const JsonValue& value = JsonAt(data);
+    if (value.type == JsonType::String) {
+        if (NodeText(layer, "encoding") != "base64") {
             error = "its tile data is a string but not base64";
             return false;
         }
-        return DecodeBase64Gids(data->text, NodeText(node, "compression"), count, gids, error);
+        return DecodeBase64Gids(JsonString(Json(data), value.text), NodeText(layer, "compression"), count, gids,
+                                error);
     }
-    if (data->type != JsonType::Array || !data->items.empty() || data->numbers.size() != count) {
+    if (value.type != JsonType::Array || value.itemCount != count) {
         error = "its tile data is not a list of " + std::to_string(count) + " tile numbers";
         return false;
     }
-    gids.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-        const double gid = data->numbers[i];
-        if (gid < 0 || gid > 4294967295.0 || gid != std::floor(gid)) {
-            error = "its tile data holds something other than tile numbers";
+    gids.clear();
+    gids.reserve(count);
+    for (uint32_t i = value.firstItem; i != jsonNone; i = Json(data).values[i].nextSibling) {
+        const JsonValue& item = Json(data).values[i];
+        const double gid = item.number;
+        if (item.type != JsonType::Number || gid < 0 || gid > 4294967295.0 || gid != std::floor(gid)) {
+            error = item.type == JsonType::Number ? "its tile data holds something other than tile numbers"
+                                                  : "its tile data is not a list of " + std::to_string(count) +
+                                                        " tile numbers";
             return false;
         }
-        gids[i] = uint32_t(gid);
+        gids.push_back(uint32_t(gid));
     }
     return true;
 }
 
 }  // namespace
 
-bool ParseTiledDocument(const std::string& text, TiledFormat format, TiledFileKind kind, TiledDocument& out,
+bool ParseTiledDocument(std::string text, TiledFormat format, TiledFileKind kind, TiledDocument& out,
                         std::string& error) {
     out.format = format;
     const bool map = kind == TiledFileKind::Map;
     if (format == TiledFormat::Tmx) {
-        if (!ParseXml(text, out.xml, error)) return false;
-        if (out.xml.name == (map ? "map" : "tileset")) return true;
-        error = map ? "not a TMX map: its top element is <" + out.xml.name + ">" : "not a TSX tileset";
+        if (!ParseXml(std::move(text), tiledTreeBudget, out.xml, error)) return false;
+        const std::string_view top = XmlName(out.xml, 0);
+        if (top == (map ? "map" : "tileset")) return true;
+        error = map ? "not a TMX map: its top element is <" + ShownText(top) + ">" : "not a TSX tileset";
         return false;
     }
-    if (!ParseJson(text, out.json, error)) return false;
-    const JsonValue* type = JsonMember(out.json, "type");
-    if (out.json.type == JsonType::Object && (!map || type == nullptr || NodeText(RootOf(out), "type") == "map"))
+    if (!ParseJson(std::move(text), tiledTreeBudget, out.json, error)) return false;
+    const bool object = out.json.values[0].type == JsonType::Object;
+    if (object && (!map || JsonMember(out.json, 0, "type") == jsonNone || NodeText(RootOf(out), "type") == "map"))
         return true;
-    error = map ? "not a TMJ map" : "not a JSON tileset";
+    error = map ? (object ? "not a TMJ map: its type is not map" : "JSON, but not a TMJ map: its top is not an object")
+                : "not a JSON tileset";
     return false;
 }
 
-TiledNode RootOf(const TiledDocument& document) {
-    return document.format == TiledFormat::Tmx ? TiledNode{&document.xml, nullptr} : TiledNode{nullptr, &document.json};
+TiledNode RootOf(const TiledDocument& document) { return TiledNode{&document, 0}; }
+
+std::string NodeKindName(TiledNode node) {
+    return IsTmx(node) ? "<" + ShownText(XmlName(Xml(node), node.index)) + ">" : "an object";
 }
 
 std::string NodeText(TiledNode node, TiledField field, const char* fallback) {
-    if (node.element != nullptr) {
-        const std::string* text = XmlAttribute(*node.element, field.tmx);
-        return text != nullptr ? *text : std::string(fallback);
+    if (IsTmx(node)) {
+        std::string_view text;
+        return Attribute(node, field.tmx, text) ? std::string(text) : std::string(fallback);
     }
-    const JsonValue* member = JsonMember(*node.object, field.tmj);
-    return member != nullptr && member->type == JsonType::String ? member->text : std::string(fallback);
+    TiledNode member;
+    if (!Member(node, field.tmj, member) || JsonAt(member).type != JsonType::String) return fallback;
+    return std::string(JsonString(Json(node), JsonAt(member).text));
 }
 
 bool NodeInt(TiledNode node, TiledField field, long fallback, long min, long max, long& value, std::string& error) {
-    if (node.element != nullptr) {
-        const std::string* text = XmlAttribute(*node.element, field.tmx);
-        if (text == nullptr) {
+    if (IsTmx(node)) {
+        std::string_view text;
+        if (!Attribute(node, field.tmx, text)) {
             value = fallback;
             return true;
         }
-        if (ParseLong(*text, value) && value >= min && value <= max) return true;
-        error = "<" + node.element->name + "> has " + field.tmx + "=\"" + *text + "\", not" + RangeText(min, max);
+        if (ParseLong(text, value) && value >= min && value <= max) return true;
+        error = NodeKindName(node) + " has " + field.tmx + "=\"" + ShownText(text) + "\", not" + RangeText(min, max);
         return false;
     }
-    const JsonValue* member = JsonMember(*node.object, field.tmj);
-    if (member == nullptr) {
+    TiledNode member;
+    if (!Member(node, field.tmj, member)) {
         value = fallback;
         return true;
     }
-    if (member->type == JsonType::Number && member->number == std::floor(member->number) &&
-        member->number >= double(min) && member->number <= double(max)) {
-        value = long(member->number);
+    const JsonValue& m = JsonAt(member);
+    if (m.type == JsonType::Number && m.number == std::floor(m.number) && m.number >= double(min) &&
+        m.number <= double(max)) {
+        value = long(m.number);
         return true;
     }
     error = std::string("\"") + field.tmj + "\" is not" + RangeText(min, max);
@@ -179,104 +223,106 @@ bool NodeInt(TiledNode node, TiledField field, long fallback, long min, long max
 }
 
 bool NodeFlag(TiledNode node, TiledField field, bool fallback) {
-    if (node.element != nullptr) {
-        const std::string* text = XmlAttribute(*node.element, field.tmx);
-        return text == nullptr || (*text != "0" && *text != "1") ? fallback : *text == "1";
+    if (IsTmx(node)) {
+        std::string_view text;
+        return !Attribute(node, field.tmx, text) || (text != "0" && text != "1") ? fallback : text == "1";
     }
-    const JsonValue* member = JsonMember(*node.object, field.tmj);
-    if (member == nullptr) return fallback;
-    if (member->type == JsonType::Bool) return member->boolean;
-    if (member->type == JsonType::Number) return member->number != 0;
+    TiledNode member;
+    if (!Member(node, field.tmj, member)) return fallback;
+    const JsonValue& m = JsonAt(member);
+    if (m.type == JsonType::Bool) return m.boolean;
+    if (m.type == JsonType::Number) return m.number != 0;
     return fallback;
 }
 
 bool NodeOffset(TiledNode node, TiledField field, int& value) {
-    if (node.element != nullptr) {
-        const std::string* text = XmlAttribute(*node.element, field.tmx);
-        return text == nullptr || ParseOffset(*text, value);
+    if (IsTmx(node)) {
+        std::string_view text;
+        return !Attribute(node, field.tmx, text) || ParseOffset(text, value);
     }
-    const JsonValue* member = JsonMember(*node.object, field.tmj);
-    if (member == nullptr) return true;
-    if (member->type != JsonType::Number || std::fabs(member->number) > 1e9) return false;
-    value = int(std::lround(member->number));
+    TiledNode member;
+    if (!Member(node, field.tmj, member)) return true;
+    const JsonValue& m = JsonAt(member);
+    if (m.type != JsonType::Number || std::fabs(m.number) > 1e9) return false;
+    value = int(std::lround(m.number));
     return true;
 }
 
 bool NodeList(TiledNode node, TiledField field, std::vector<TiledNode>& out, std::string& error) {
-    if (node.object != nullptr) return JsonList(*node.object, field.tmj, out, error);
+    if (!IsTmx(node)) return JsonList(node, field.tmj, out, error);
     out.clear();
-    for (const XmlElement& child : node.element->children) {
-        if (child.name == field.tmx) out.push_back(TiledNode{&child, nullptr});
-    }
+    XmlChildren(node, field.tmx, out);
     return true;
 }
 
 bool PropertyNodes(TiledNode owner, std::vector<TiledNode>& out, std::string& error) {
-    if (owner.object != nullptr) return JsonList(*owner.object, "properties", out, error);
+    if (!IsTmx(owner)) return JsonList(owner, "properties", out, error);
     out.clear();
-    for (const XmlElement& child : owner.element->children) {
-        if (child.name != "properties") continue;
-        for (const XmlElement& p : child.children) {
-            if (p.name == "property") out.push_back(TiledNode{&p, nullptr});
-        }
-    }
+    std::vector<TiledNode> lists;
+    XmlChildren(owner, "properties", lists);
+    for (const TiledNode& list : lists) XmlChildren(list, "property", out);
     return true;
 }
 
 bool PropertyValue(TiledNode property, const std::string& name, std::string& value, std::string& error) {
-    if (property.element != nullptr) {
+    if (IsTmx(property)) {
         // A multi-line string is kept as the element's text.
-        const std::string* attribute = XmlAttribute(*property.element, "value");
-        value = attribute != nullptr ? *attribute : property.element->text;
+        std::string_view attribute;
+        value = Attribute(property, "value", attribute)
+                    ? std::string(attribute)
+                    : std::string(XmlString(Xml(property), Xml(property).elements[property.index].text));
         if (!name.empty()) return true;
         error = "a property without a name";
         return false;
     }
-    const JsonValue* member = JsonMember(*property.object, "value");
-    if (name.empty() || member == nullptr) {
+    TiledNode member;
+    if (name.empty() || !Member(property, "value", member)) {
         error = "a property without a name or a value";
         return false;
     }
-    if (member->type == JsonType::Number) value = JsonNumberText(member->number);
-    else if (member->type == JsonType::Bool) value = member->boolean ? "true" : "false";
-    else if (member->type == JsonType::String) value = member->text;
+    const JsonValue& m = JsonAt(member);
+    if (m.type == JsonType::Number) value = JsonNumberText(m.number);
+    else if (m.type == JsonType::Bool) value = m.boolean ? "true" : "false";
+    else if (m.type == JsonType::String) value = std::string(JsonString(Json(property), m.text));
     return true;
 }
 
 bool ForEachTilesetPart(TiledNode tileset, const std::function<bool(TiledNode part, bool isImage)>& read,
                         std::string& error) {
-    if (tileset.object != nullptr) {
+    if (!IsTmx(tileset)) {
         std::vector<TiledNode> tiles;
-        if (!read(tileset, true) || !JsonList(*tileset.object, "tiles", tiles, error)) return false;
+        if (!read(tileset, true) || !JsonList(tileset, "tiles", tiles, error)) return false;
         for (const TiledNode& tile : tiles) {
             if (!read(tile, false)) return false;
         }
         return true;
     }
-    for (const XmlElement& child : tileset.element->children) {
-        if ((child.name == "image" || child.name == "tile") && !read(TiledNode{&child, nullptr}, child.name == "image"))
-            return false;
+    const XmlDocument& doc = Xml(tileset);
+    for (uint32_t c = doc.elements[tileset.index].firstChild; c != xmlNone; c = doc.elements[c].nextSibling) {
+        const std::string_view name = XmlName(doc, c);
+        if ((name == "image" || name == "tile") && !read(TiledNode{tileset.document, c}, name == "image")) return false;
     }
     return true;
 }
 
 bool LayerNodes(TiledNode parent, std::vector<TiledLayerNode>& out, std::string& error) {
     out.clear();
-    if (parent.object != nullptr) {
+    if (!IsTmx(parent)) {
         std::vector<TiledNode> items;
-        if (!JsonList(*parent.object, "layers", items, error)) return false;
+        if (!JsonList(parent, "layers", items, error)) return false;
         for (const TiledNode& item : items) out.push_back(TiledLayerNode{NodeText(item, "type"), item});
         return true;
     }
-    for (const XmlElement& child : parent.element->children) {
-        if (child.name == "layer") out.push_back(TiledLayerNode{"tilelayer", TiledNode{&child, nullptr}});
-        else if (child.name == "group" || child.name == "objectgroup" || child.name == "imagelayer")
-            out.push_back(TiledLayerNode{child.name, TiledNode{&child, nullptr}});
+    const XmlDocument& doc = Xml(parent);
+    for (uint32_t c = doc.elements[parent.index].firstChild; c != xmlNone; c = doc.elements[c].nextSibling) {
+        const std::string_view name = XmlName(doc, c);
+        if (name == "layer") out.push_back(TiledLayerNode{"tilelayer", TiledNode{parent.document, c}});
+        else if (name == "group" || name == "objectgroup" || name == "imagelayer")
+            out.push_back(TiledLayerNode{std::string(name), TiledNode{parent.document, c}});
     }
     return true;
 }
 
 bool ReadLayerData(TiledNode layer, size_t count, std::vector<uint32_t>& gids, std::string& error) {
-    return layer.element != nullptr ? ReadXmlData(*layer.element, count, gids, error)
-                                    : ReadJsonData(*layer.object, count, gids, error);
+    return IsTmx(layer) ? ReadXmlData(layer, count, gids, error) : ReadJsonData(layer, count, gids, error);
 }

@@ -16,9 +16,13 @@
 #include "tiled/tiled_map.h"
 #include "tiled/xml_tree.h"
 
+struct TiledDocument;
+
+// An element of a TMX or TSX file, or a value of a TMJ or TSJ file (perhaps
+// not an object, then without members).
 struct TiledNode {
-    const XmlElement* element = nullptr;  // TMX, TSX
-    const JsonValue* object = nullptr;    // TMJ, TSJ: perhaps not an object, then without members
+    const TiledDocument* document = nullptr;
+    uint32_t index = 0;
 };
 
 // A field's name in each syntax; they differ only for a tileset's picture,
@@ -33,18 +37,25 @@ struct TiledField {
 // A map or tileset file, parsed.
 struct TiledDocument {
     TiledFormat format = TiledFormat::Tmx;
-    XmlElement xml;
-    JsonValue json;
+    XmlDocument xml;
+    JsonDocument json;
 };
+
+// What the tree of one file may take beyond the file's own text: far more
+// than any map needs (a 256 x 510 map written by Tiled as <tile> elements
+// takes about 22 MB), and a bound on what a hostile file can make us hold.
+constexpr size_t tiledTreeBudget = size_t(64) << 20;
 
 enum class TiledFileKind : uint8_t { Map, Tileset };
 
-// Parses `text` and checks that its top is a map or a tileset; false with
-// a one-line reason.
-bool ParseTiledDocument(const std::string& text, TiledFormat format, TiledFileKind kind, TiledDocument& out,
+// Parses `text` (taking it over) and checks that its top is a map or a
+// tileset; false with a one-line reason.
+bool ParseTiledDocument(std::string text, TiledFormat format, TiledFileKind kind, TiledDocument& out,
                         std::string& error);
 TiledNode RootOf(const TiledDocument& document);
 
+// The node's name for messages: "<layer>" in TMX, "an object" in TMJ.
+std::string NodeKindName(TiledNode node);
 // A text field; `fallback` when missing (or, in TMJ, not a string).
 std::string NodeText(TiledNode node, TiledField field, const char* fallback = "");
 // A whole number in min .. max; `fallback` when missing.
@@ -81,5 +92,7 @@ struct TiledLayerNode {
 bool LayerNodes(TiledNode parent, std::vector<TiledLayerNode>& out, std::string& error);
 
 // A tile layer's `count` tile numbers in any of the encodings its syntax
-// allows. A TMX layer without data holds no tiles; a TMJ one is refused.
+// allows; data longer than `count` tiles can be is refused before it is
+// decoded. A TMX layer without data holds no tiles (`gids` then empty); a
+// TMJ one is refused.
 bool ReadLayerData(TiledNode layer, size_t count, std::vector<uint32_t>& gids, std::string& error);

@@ -69,11 +69,25 @@ int RunImport(const Arguments& args) {
     const std::string shownName = DisplayName(inName);
     TiledCells cells;
     // Tilesets are named relative to the map; to the working folder for one read from standard input.
-    if (!ReadTiledFile(InputPath(inName), inName == "-" ? std::string() : FolderOf(inName), cells, error)) {
+    const bool piped = inName == "-";
+    if (!ReadTiledFile(InputPath(inName), piped ? FileKinds::Any : FileKinds::RegularOnly,
+                       piped ? std::string() : FolderOf(inName), cells, error)) {
         ReportError(shownName + ": " + error);
         return exitBadMap;
     }
     for (const std::string& note : cells.notes) ReportError("note: " + shownName + ": " + note);
+    // Offset Map moves every painted layer but not the hidden heights: said, and imported only on purpose.
+    TileShift shift;
+    const bool shifted = FindOffset(cells, shift);
+    if (shifted && !HasOption(args, "--accept-offset")) {
+        ReportError(shownName + ": the terrain is the exported map moved " + ShiftText(shift) +
+                    ": undo the Offset Map in Tiled, or import it moved with --accept-offset");
+        return exitBadMap;
+    }
+    if (shifted) {
+        ShiftExportedHeights(shift, cells);
+        ReportError("note: " + shownName + ": imported moved " + ShiftText(shift) + " (--accept-offset)");
+    }
     std::vector<uint8_t> filled;
     if (!FillMissingCells(missingHeight, cells, filled, error)) {
         ReportError(shownName + ": " + error);
@@ -99,10 +113,15 @@ int RunImport(const Arguments& args) {
         importBase = ImportBase{&base, DisplayName(baseName)};
     }
     long relevelled = 0;
-    if (!RelevelImport(slopes, filled, importBase, cells, relevelled, error)) {
+    PaintedMoved moved;
+    if (!RelevelImport(slopes, filled, importBase, cells, relevelled, error, &moved)) {
         ReportError(shownName + ": " + error);
         return exitBadMap;
     }
+    if (moved.known && moved.moved > 0)
+        ReportError("note: " + shownName + ": --slopes " + OptionValue(args, "--slopes") + " moved " +
+                    std::to_string(moved.moved) + " of the " + std::to_string(moved.changed) +
+                    (moved.changed == 1 ? " cell" : " cells") + " changed in Tiled away from their painted height");
     return WriteImportedMap(mapName, cells.map, cells.grid, relevelled);
 }
 
@@ -120,7 +139,8 @@ extern const Command tiledExportCommand = {
     RunExport};
 
 extern const Command tiledImportCommand = {
-    "tiled import", "IN.tmx|IN.tmj OUT.map [--base BASE.map] [--slopes pinned|raise|lower|refuse] [--missing HEIGHT]",
+    "tiled import", "IN.tmx|IN.tmj OUT.map [--base BASE.map] [--slopes pinned|raise|lower|refuse] [--missing HEIGHT]"
+    " [--accept-offset]",
     "import: the map back from Tiled, read by the tiles' properties;\n"
     "status 1, nothing written, for a cell without a terrain tile, a\n"
     "tile that is not the export's, another stagger or an odd height\n"
@@ -131,8 +151,10 @@ extern const Command tiledImportCommand = {
     "             refuse stops\n"
     "  --base     the exported map, for the heights pinned compares with\n"
     "             (default: the export's hidden heights layer)\n"
-    "  --missing  the height of cells left without a terrain tile",
-    {{"--base", true}, {"--slopes", true}, {"--missing", true}},
+    "  --missing  the height of cells left without a terrain tile\n"
+    "  --accept-offset  import a map that Offset Map moved as it now is\n"
+    "             (else refused, the shift named)",
+    {{"--base", true}, {"--slopes", true}, {"--missing", true}, {"--accept-offset", false}},
     {{FileRole::Input, FileKind::TiledMap, nullptr, 0},
      {FileRole::Input, FileKind::Map, "--base", 0, true},
      {FileRole::Output, FileKind::Map, nullptr, 1}},

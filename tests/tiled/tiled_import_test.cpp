@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -20,20 +21,30 @@ std::string MapText(const Map& map, GridSize grid) {
 
 TEST(TiledImport, TheFormatIsToldByTheFirstCharacterThatIsNotSpace) {
     const struct {
-        const char* text;
+        std::string text;
         TiledFormat format;
+        const char* error;  // empty: told apart
     } cases[] = {
-        {"{\"type\": \"map\"}", TiledFormat::Tmj},
-        {" \r\n\t{", TiledFormat::Tmj},
-        {"\xEF\xBB\xBF{}", TiledFormat::Tmj},        // a byte order mark
-        {"\xEF\xBB\xBF\n  {}", TiledFormat::Tmj},
-        {"<?xml version=\"1.0\"?><map/>", TiledFormat::Tmx},
-        {"", TiledFormat::Tmx},                      // read as TMX, which then names what is wrong
-        {"  \n", TiledFormat::Tmx},
-        {"[{}]", TiledFormat::Tmx},                  // JSON, but no map
-        {"x {", TiledFormat::Tmx},
+        {"{\"type\": \"map\"}", TiledFormat::Tmj, ""},
+        {" \r\n\t{", TiledFormat::Tmj, ""},
+        {"\xEF\xBB\xBF{}", TiledFormat::Tmj, ""},        // a byte order mark
+        {"\xEF\xBB\xBF\n  {}", TiledFormat::Tmj, ""},
+        {"<?xml version=\"1.0\"?><map/>", TiledFormat::Tmx, ""},
+        {"[{}]", TiledFormat::Tmj, ""},                  // JSON, which then says it is no map
+        {"\"a string\"", TiledFormat::Tmj, ""},
+        {"", TiledFormat::Tmx, "the file is empty"},
+        {"  \n", TiledFormat::Tmx, "the file is empty"},
+        {"x {", TiledFormat::Tmx, "neither XML (TMX, TSX) nor JSON (TMJ, TSJ) by its content"},
+        {std::string("\xFF\xFE<\0m\0", 6), TiledFormat::Tmx, "the file is UTF-16"},
+        {std::string("<\0m\0", 4), TiledFormat::Tmx, "the file is UTF-16"},
     };
-    for (const auto& c : cases) EXPECT_EQ(TiledFormatOfText(c.text), c.format) << c.text;
+    for (const auto& c : cases) {
+        TiledFormat format = TiledFormat::Tmx;
+        std::string error;
+        EXPECT_EQ(TiledFormatOf(c.text, format, error), *c.error == '\0') << c.text;
+        if (*c.error == '\0') EXPECT_EQ(format, c.format) << c.text;
+        else EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    }
 }
 
 class TiledImportFile : public FileTest {};
@@ -72,7 +83,7 @@ TEST_F(TiledImportFile, ReadsByContentWithTheTilesetsBesideIt) {
         SCOPED_TRACE(c.file + " with tilesets from " + c.tilesetFolder);
         TiledCells cells;
         std::string error;
-        const bool read = ReadTiledFile(c.file, c.tilesetFolder, cells, error);
+        const bool read = ReadTiledFile(c.file, FileKinds::RegularOnly, c.tilesetFolder, cells, error);
         EXPECT_EQ(read, *c.error == '\0');
         if (read) EXPECT_EQ(MapText(cells.map, cells.grid), MapText(map.map, map.grid));
         else EXPECT_EQ(error, c.error);
@@ -263,6 +274,51 @@ TEST(TiledImport, PinnedKeepsOnlyThePaintedCells) {
         EXPECT_EQ(relevelled, c.relevelled);
         EXPECT_EQ(cells.map.cells[pitCell].height, -1);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Offset Map moves the painted layers by whole tiles round the edges, odd
+// row shifts changing each cell's column parity; the hidden layer stays.
+TEST(TiledImport, AShiftOfTheWholeTerrainAgainstTheHiddenLayerIsFound) {
+    std::mt19937 random(32);  // no pattern that another shift would repeat
+    const SizedMap exported = MakeMap(16, 12, 2, [&](int, int) { return Cell(int16_t(int(random() % 9) - 3), 0, false); });
+    const int columns = 8, rows = 12;
+    auto moved = [&](TileShift shift) {
+        TiledCells cells;
+        cells.grid = exported.grid;
+        cells.map = exported.map;
+        cells.missing.assign(exported.map.cells.size(), 0);
+        cells.hasExportedHeights = true;
+        for (const Cell& cell : exported.map.cells) cells.exportedHeights.push_back(cell.height);
+        cells.exportedMissing.assign(exported.map.cells.size(), 0);
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                const int tc = (c + shift.columns) % columns, tr = (r + shift.rows) % rows;
+                cells.map.cells[CellIndexAt(exported.grid, 2 * tc + tr % 2, tr)] =
+                    exported.map.cells[CellIndexAt(exported.grid, 2 * c + r % 2, r)];
+            }
+        }
+        return cells;
+    };
+    for (const TileShift shift : {TileShift{1, 0}, TileShift{0, 1}, TileShift{3, 5}, TileShift{7, 11}}) {
+        TiledCells cells = moved(shift);
+        TileShift found;
+        ASSERT_TRUE(FindOffset(cells, found)) << ShiftText(shift);
+        EXPECT_EQ(ShiftText(found), ShiftText(shift));
+        // Accepted, the hidden heights move along and no cell counts as changed.
+        ShiftExportedHeights(found, cells);
+        for (size_t i = 0; i < cells.map.cells.size(); ++i) ASSERT_EQ(cells.exportedHeights[i], cells.map.cells[i].height);
+    }
+    TiledCells unmoved = moved(TileShift{});
+    TileShift found;
+    EXPECT_FALSE(FindOffset(unmoved, found));
+    TiledCells painted = moved(TileShift{3, 5});
+    painted.map.cells[40].height = 5 - painted.map.cells[40].height;  // a shift and one cell painted besides
+    EXPECT_FALSE(FindOffset(painted, found));
+    EXPECT_EQ(ShiftText(TileShift{1, 1}), "1 tile right and 1 row down (Offset Map, with wrap)");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "map/map_file.h"
 #include "tests/map_fixture.h"
+#include "tiled/text_cursor.h"
 #include "tiled/tiled_map.h"
 #include "tiled/tiled_mapping.h"
 
@@ -107,7 +108,7 @@ TEST(TiledMapping, CellXYIsTileXDiv2YWithTheSeamAndOddRows) {
         const int c = int(tile % 4), r = int(tile / 4);
         const size_t cell = CellIndexAt(map.grid, 2 * c + r % 2, r);
         EXPECT_EQ(PropertyOf(tiled, owners.gids[tile], "owner"), std::to_string(cell + 1)) << tile;
-        EXPECT_EQ(PropertyOf(tiled, LayerNamed(tiled, "terrain").gids[tile], "height"),
+        EXPECT_EQ(PropertyOf(tiled, LayerNamed(tiled, "terrain").gids[tile], "terrain-height"),
                   std::to_string(map.map.cells[cell].height));
     }
     // The border row: odd columns at y = -1, the shifted row 1 moved two rows up.
@@ -123,6 +124,23 @@ TEST(TiledMapping, CellXYIsTileXDiv2YWithTheSeamAndOddRows) {
     }
     EXPECT_EQ(LayerNamed(tiled, "exported heights").gids, LayerNamed(tiled, "terrain").gids);
     ASSERT_EQ(out.pictures.size(), tiled.tilesets.size());
+    // Each tileset counts the tiles its picture holds, blank slots too, and the next one's ids start after them.
+    for (size_t s = 0; s < tiled.tilesets.size(); ++s) {
+        const TiledTileset& set = tiled.tilesets[s];
+        EXPECT_EQ(set.tileCount, set.columns * (set.imageHeight / 32)) << set.name;
+        EXPECT_EQ(set.imageWidth, set.columns * 64) << set.name;
+        EXPECT_GE(size_t(set.tileCount), out.pictures[s].tiles.size()) << set.name;
+        if (s + 1 < tiled.tilesets.size()) {
+            EXPECT_EQ(tiled.tilesets[s + 1].firstGid, set.firstGid + uint32_t(set.tileCount));
+        }
+    }
+    EXPECT_EQ(tiled.tilesets[1].tileCount, 36);  // an owner per colour, 32, in rows of 9
+    // No property shares its name with an attribute of the element that carries it.
+    for (const char* taken : {"id", "name", "class", "type", "width", "height", "version", "x", "y", "probability"}) {
+        EXPECT_EQ(FindProperty(tiled.properties, taken), nullptr) << taken;
+        for (const TiledTileset& set : tiled.tilesets)
+            for (const TiledTile& tile : set.tiles) EXPECT_EQ(FindProperty(tile.properties, taken), nullptr) << taken;
+    }
     EXPECT_EQ(out.pictures[0].fileName, "dir/m-terrain.png");
     EXPECT_EQ(tiled.tilesets[0].image, "m-terrain.png");
     EXPECT_EQ(tiled.tilesets[0].transparent, "ff00ff");
@@ -156,7 +174,7 @@ TEST(TiledMapping, OutOfRangeValuesGetTilesOfTheirOwnDrawnAsTheEditorDraws) {
         SCOPED_TRACE("height " + std::to_string(cases[i].height) + ", owner " + std::to_string(cases[i].owner));
         const size_t tile = size_t(i);  // even column 2i of row 0
         const uint32_t terrain = LayerNamed(out.map, "terrain").gids[tile];
-        EXPECT_EQ(PropertyOf(out.map, terrain, "height"), std::to_string(cases[i].height));
+        EXPECT_EQ(PropertyOf(out.map, terrain, "terrain-height"), std::to_string(cases[i].height));
         EXPECT_EQ(lookOf(terrain).kind, cases[i].terrain.kind);
         EXPECT_EQ(lookOf(terrain).level, cases[i].terrain.level);
         const uint32_t owner = LayerNamed(out.map, "owners").gids[tile];
@@ -378,10 +396,10 @@ TEST(TiledReader, MapsThatCannotBeReadBackAreRefusedInOneLine) {
              t.tilesets.push_back(extra);
              t.layers[1].gids[2] = 500;
          },
-         "layer terrain, cell 4,0 (cell 4): tile 0 of tileset mine has no height property, so it is not one of the "
-         "export's height tiles"},
+         "layer terrain, cell 4,0 (cell 4): tile 0 of tileset mine has no terrain-height property, so it is not one of the "
+         "export's terrain-height tiles"},
         {"owner tile as terrain", [](TiledMap& t) { t.layers[1].gids[0] = t.tilesets[1].firstGid; },
-         "layer terrain, cell 0,0 (cell 0): tile 0 of tileset owners has no height property"},
+         "layer terrain, cell 0,0 (cell 0): tile 0 of tileset owners has no terrain-height property"},
         {"no tileset", [](TiledMap& t) { t.layers[2].gids[1] = 9999; },
          "layer owners, cell 2,0 (cell 2): tile 9999 belongs to no tileset"},
         {"no owners layer", [](TiledMap& t) { t.layers.erase(t.layers.begin() + 2); },
@@ -439,6 +457,8 @@ TEST(TiledReader, MalformedTextIsRefusedInOneLine) {
         {replaced(tmj, "\"data\": [", "\"data\": [\"a\", "), TiledFormat::Tmj, "layer border: its tile data is not a list"},
         {std::string(100, '[') + std::string(100, ']'), TiledFormat::Tmj, "values nested too deep"},
         {std::string(100, ' ') + "<map>" + std::string(2000, '<'), TiledFormat::Tmx, ""},
+        {"{\"a\\nb\" 1}", TiledFormat::Tmj, "a : is missing after \"a\\nb\""},
+        {"<map a=\"1\" b=\"2\" a=\"3\"/>", TiledFormat::Tmx, "attribute a given twice"},
     };
     for (const auto& c : cases) {
         TiledCells cells;
@@ -448,6 +468,23 @@ TEST(TiledReader, MalformedTextIsRefusedInOneLine) {
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
         EXPECT_FALSE(error.empty());
     }
+}
+
+// What a file says reaches the terminal as text, never as commands.
+TEST(TiledMessages, FileTextIsShownEscapedAndShortened) {
+    const struct {
+        std::string text, shown;
+    } cases[] = {
+        {"terrain", "terrain"},
+        {"a\nb\tc\r", "a\\nb\\tc\\r"},
+        {"\x1b]0;title\x07", "\\e]0;title\\x07"},
+        {"\xC2\x9B" "31m", "\\x9b31m"},              // the C1 CSI
+        {"h\xC3\xB6he \x7F", "h\xC3\xB6he \\x7f"},     // UTF-8 kept, DEL escaped
+        {"a\\b", "a\\\\b"},
+        {std::string(100, 'v'), std::string(60, 'v') + "... (100 bytes)"},
+        {std::string(59, 'v') + "\xC3\xB6", std::string(59, 'v') + "... (61 bytes)"},  // not cut inside a character
+    };
+    for (const auto& c : cases) EXPECT_EQ(ShownText(c.text), c.shown);
 }
 
 }  // namespace
