@@ -19,3 +19,11 @@
 // "<file>: <reason>".
 bool WriteTiledExport(const TiledExport& exported, const TileArtwork& artwork, const std::string& outName,
                       TiledFormat format, PngCompression compression, std::string& error);
+
+// Refreshes the TMX file `outName`, an earlier export perhaps edited in
+// Tiled, from `exported` (see UpdateTiledText): the pictures rewritten,
+// the file's own layers, tilesets and settings kept. A TMJ file is refused.
+// False with "<file>: <reason>"; `refused` tells a file that cannot be
+// read or updated (nothing then written) from a failed write.
+bool UpdateTiledExport(const TiledExport& exported, const TileArtwork& artwork, const std::string& outName,
+                       PngCompression compression, bool& refused, std::string& error);

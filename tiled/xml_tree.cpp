@@ -158,6 +158,7 @@ struct XmlReader {
                 SkipSpace(in);
                 if (in.AtEnd() || *in.p != '>') return in.Fail("an end tag without >");
                 in.Advance();
+                doc.elements[index].end = uint32_t(in.p - doc.text.data());
                 return true;
             }
             if (in.StartsWith("<!--")) {
@@ -212,6 +213,7 @@ struct XmlReader {
                 if (!CheckUniqueAttributes(index)) return false;
                 if (*in.p == '/') {
                     in.Advance(2);
+                    doc.elements[index].end = uint32_t(in.p - doc.text.data());
                     return true;
                 }
                 in.Advance();

@@ -37,6 +37,7 @@ struct XmlElement {
     uint32_t attributeCount = 0;
     uint32_t firstChild = xmlNone;
     uint32_t nextSibling = xmlNone;
+    uint32_t end = 0;  // the file offset just past the element's end tag, for edits that keep every other byte
 };
 
 struct XmlDocument {

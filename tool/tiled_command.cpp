@@ -36,11 +36,15 @@ int RunExport(const Arguments& args) {
     }
     const std::string stem = outName.substr(0, outName.size() - 4);
     const TiledExport exported = MakeTiledExport(map.grid, map.map, playerColourCount, stem);
-    if (!WriteTiledExport(exported, artwork, outName, format, compression, error)) {
+    const bool update = HasOption(args, "--update");
+    bool refused = false;
+    if (update ? !UpdateTiledExport(exported, artwork, outName, compression, refused, error)
+               : !WriteTiledExport(exported, artwork, outName, format, compression, error)) {
         ReportError(error);
-        return exitNoOutput;
+        return refused ? exitBadMap : exitNoOutput;
     }
-    std::printf("%s: %u x %u cells as %d x %d staggered tiles; tilesets", outName.c_str(), unsigned(map.grid.width),
+    std::printf("%s: %s%u x %u cells as %d x %d staggered tiles; tilesets", outName.c_str(),
+                update ? "updated, the file's other layers and settings kept; " : "", unsigned(map.grid.width),
                 unsigned(map.grid.height), exported.map.width, exported.map.height);
     for (const TilesetPicture& picture : exported.pictures) std::printf(" %s", picture.fileName.c_str());
     std::printf("\n");
@@ -128,12 +132,17 @@ int RunImport(const Arguments& args) {
 }  // namespace
 
 extern const Command tiledExportCommand = {
-    "tiled export", "FILE OUT.tmx|OUT.tmj [--assets DIR] [--compression fast|small]",
+    "tiled export", "FILE OUT.tmx|OUT.tmj [--assets DIR] [--compression fast|small] [--update]",
     "export: the map as a Tiled staggered map (TMX or TMJ, by the name),\n"
     "with its tileset pictures beside it (OUT-terrain.png, -owners,\n"
     "-sites, -decoration); Tiled draws it as render does\n"
-    "  --assets   the editor's artwork folder (default: mapeditor-tool's own)",
-    {{"--assets", true}, compressionOption},
+    "  --assets   the editor's artwork folder (default: mapeditor-tool's own)\n"
+    "  --update   refresh OUT.tmx, an earlier export edited in Tiled: our\n"
+    "             layers' tiles, tilesets and players replaced, the file's\n"
+    "             other layers, properties, order and visibility kept;\n"
+    "             status 1, nothing written, for a file that is not our\n"
+    "             export or whose grid is not the map's",
+    {{"--assets", true}, compressionOption, {"--update", false}},
     {{FileRole::Input, FileKind::Map, nullptr, 0}, {FileRole::Output, FileKind::TiledMap, nullptr, 1}},
 
     RunExport};

@@ -146,6 +146,7 @@ def test_missing_cells_and_refusals():
     filled = run("tiled", "import", "hole.tmx", "hole.map", "--missing", "2")
     check(filled.code == 0 and map_cells(path("hole.map"))[3][3][0] == 2, f"--missing 2: {filled}")
     write_text("even.tmx", text.replace('staggerindex="odd"', 'staggerindex="even"'))
+    write_map("wide.map", 16, 4, 2, [(0, 1, 0)] * (16 * 4 // 2))
     before = listing()
     refusals = [
         (["tiled", "import", "even.tmx", "e.map"], 1, "mapeditor-tool: even.tmx: the map is staggered with stagger axis y "
@@ -160,6 +161,16 @@ def test_missing_cells_and_refusals():
         (["tiled", "import", "flat.tmx", "e.map", "--slopes", "smooth"], 2, None),
         (["tiled", "import", "flat.tmx", "e.map", "--missing", "6"], 2, None),
         (["tiled", "convert"], 2, None),
+        # --update refreshes only a TMX export of ours whose grid is the map's.
+        (["tiled", "export", "flat.map", "flat.tmj", "--update"], 1, "mapeditor-tool: flat.tmj: only a TMX file is "
+         "updated; export a TMJ file anew\n"),
+        (["tiled", "export", "wide.map", "flat.tmx", "--update"], 1, "mapeditor-tool: flat.tmx: its grid is 4 x 4 "
+         "tiles, the map needs 8 x 4 (16 x 4 cells): export to a new file, or resize the map to the file's grid\n"),
+        (["tiled", "export", "flat.map", "even.tmx", "--update"], 1, "mapeditor-tool: even.tmx: it is a staggered map "
+         "staggered on y even, the export's is staggered on y odd: not one of mapeditor-tool's exports (export to a "
+         "new file instead)\n"),
+        (["tiled", "export", "flat.map", "none.tmx", "--update"], 1, "mapeditor-tool: none.tmx: Cannot open the file: "
+         "No such file or directory\n"),
     ]
     for args, code, err in refusals:
         result = run(*args)

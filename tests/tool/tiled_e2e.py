@@ -8,6 +8,7 @@ Usage: tiled_e2e.py MAPEDITOR_TOOL ASSETS
 import os
 import subprocess
 import sys
+import xml.etree.ElementTree as ET
 
 import tool_cli as cli
 from steps import run_tests
@@ -117,12 +118,70 @@ def test_maps_tiled_resaved_come_back():
     print("TMX, JSON and TMX-from-TMJ re-saved by Tiled came back byte for byte")
 
 
+def edit_in_tiled(source, target):
+    """What a map maker adds in Tiled, then saved by Tiled itself: a map
+    property, a note on the terrain layer, the owners layer hidden and
+    faded, a layer of notes and an object layer, the sites layer on top."""
+    tree = ET.parse(path(source))
+    root = tree.getroot()
+    ET.SubElement(root.find("properties"), "property", name="author", value="me")
+    layers = {layer.get("name"): layer for layer in root.findall("layer")}
+    ET.SubElement(layers["terrain"].find("properties"), "property", name="note", value="keep")
+    layers["owners"].set("visible", "0")
+    layers["owners"].set("opacity", "0.5")
+    notes = ET.SubElement(root, "layer", id="20", name="notes", width=root.get("width"), height=root.get("height"))
+    data = ET.SubElement(notes, "data", encoding="csv")
+    data.text = ",".join(["1"] + ["0"] * (int(root.get("width")) * int(root.get("height")) - 1))
+    marks = ET.SubElement(root, "objectgroup", id="21", name="marks")
+    ET.SubElement(marks, "object", id="1", x="5", y="6")
+    root.remove(layers["sites"])
+    root.append(layers["sites"])
+    root.set("nextlayerid", "22")
+    tree.write(path("edited.tmx"))
+    tiled("tiled", "--export-map", "tmx", "edited.tmx", target)
+
+
+def check_kept(file_name):
+    root = ET.parse(path(file_name)).getroot()
+    layers = [(e.tag, e.get("name"), e.get("visible", "1")) for e in root if e.tag in ("layer", "objectgroup")]
+    check([name for _, name, _ in layers] == ["border", "terrain", "owners", "grid", "border grid", "exported heights",
+                                              "notes", "marks", "sites"], f"{file_name}: layers {layers}")
+    check(("layer", "owners", "0") in layers, f"{file_name}: owners shown again")
+    properties = {p.get("name"): p.get("value") for p in root.find("properties")}
+    check(properties.get("author") == "me", f"{file_name}: map properties {properties}")
+    terrain = [e for e in root.findall("layer") if e.get("name") == "terrain"][0]
+    check({p.get("name"): p.get("value") for p in terrain.find("properties")}.get("note") == "keep",
+          f"{file_name}: the terrain layer's note is lost")
+    check(root.find("objectgroup/object") is not None, f"{file_name}: the object is lost")
+
+
+def test_update_keeps_the_tiled_side():
+    for name, seed in (("u1.map", "3"), ("u2.map", "4")):
+        check(run("generate", name, "--size", "64x48", "--players", "6", "--seed", seed).code == 0, f"generate {name}")
+    check(run("tiled", "export", "u1.map", "u.tmx", "--assets", ASSETS).code == 0, "export")
+    edit_in_tiled("u.tmx", "u.tmx")
+    # Two rounds: the map changes, the file is updated, Tiled reads and saves it, the import gives the map.
+    for name in ("u2.map", "u1.map"):
+        updated = run("tiled", "export", name, "u.tmx", "--update", "--assets", ASSETS)
+        check(updated.code == 0 and updated.err == "", f"update from {name}: {updated}")
+        check_kept("u.tmx")
+        back = run("tiled", "import", "u.tmx", "back.map")
+        check(back.code == 0 and read_bytes(path("back.map")) == read_bytes(path(name)), f"import after update: {back}")
+        tiled("tiled", "--export-map", "tmx", "u.tmx", "resaved.tmx")
+        check_kept("resaved.tmx")
+        back = run("tiled", "import", "resaved.tmx", "back.map")
+        check(back.code == 0 and read_bytes(path("back.map")) == read_bytes(path(name)),
+              f"import of Tiled's re-save of the update from {name}: {back}")
+    print("two updates kept the notes and object layers, properties, order and visibility; Tiled re-read both")
+
+
 def main():
     global ASSETS
     if len(sys.argv) != 3:
         sys.exit("usage: tiled_e2e.py MAPEDITOR_TOOL ASSETS")
     cli.TOOL, ASSETS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    run_tests([test_rasteriser_draws_what_render_draws, test_maps_tiled_resaved_come_back], cli.work_folder)
+    run_tests([test_rasteriser_draws_what_render_draws, test_maps_tiled_resaved_come_back,
+               test_update_keeps_the_tiled_side], cli.work_folder)
 
 
 if __name__ == "__main__":
