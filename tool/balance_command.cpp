@@ -5,6 +5,7 @@
 
 #include "analysis/append_formatted.h"
 #include "analysis/fairness.h"
+#include "analysis/reach_report.h"
 #include "pictures/overview_marks.h"
 #include "pictures/overview_picture.h"
 #include "tool/asset_dir.h"
@@ -29,7 +30,7 @@ std::string Ratio(const std::optional<double>& value, const char* missing) {
 // "-" for none, else the number.
 std::string Count(long value) { return value < 0 ? "-" : std::to_string(value); }
 
-std::string FormatText(const Fairness& fairness, const std::string& fileName) {
+std::string FormatText(const Fairness& fairness, const Reach& reach, GridSize grid, const std::string& fileName) {
     std::string out;
     AppendFormatted(out, "File: %s\n", fileName.c_str());
     AppendFormatted(out, "Radius: %d\n", fairness.radius);
@@ -38,15 +39,15 @@ std::string FormatText(const Fairness& fairness, const std::string& fileName) {
     AppendFormatted(out, "\nLanding sites: %zu\n", fairness.sites.size());
     AppendFormatted(out, "Landmasses: %d\n\n", fairness.landmasses);
     if (!fairness.sites.empty()) {
-        AppendFormatted(out, "%-12s %6s %11s %10s %17s %8s %9s  Flat land at", "Position", "Owner", "Local land",
-                        "Territory", "Nearest opponent", "By land", "Landmass");
+        AppendFormatted(out, "%-12s %6s %11s %10s %15s %17s %8s %9s  Flat land at", "Position", "Owner", "Local land",
+                        "Territory", "Territory flat", "Nearest opponent", "By land", "Landmass");
         for (int r : fairness.radii) AppendFormatted(out, " %5d", r);
         out += "\n";
         for (const SiteFairness& site : fairness.sites) {
             char position[32];
             std::snprintf(position, sizeof position, "%d,%d", site.x, site.y);
-            AppendFormatted(out, "%-12s %6d %11ld %10ld %17s %8s %9s  %12s", position, site.owner, site.localLand,
-                            site.territory, Count(site.nearestOpponent).c_str(),
+            AppendFormatted(out, "%-12s %6d %11ld %10ld %15ld %17s %8s %9s  %12s", position, site.owner,
+                            site.localLand, site.territory, site.territoryFlat, Count(site.nearestOpponent).c_str(),
                             Count(site.nearestOpponentByLand).c_str(), Count(site.landmass == 0 ? -1 : site.landmass).c_str(), "");
             for (long flat : site.flatLand) AppendFormatted(out, " %5ld", flat);
             out += "\n";
@@ -66,6 +67,7 @@ std::string FormatText(const Fairness& fairness, const std::string& fileName) {
         AppendFormatted(out, "Flat-land ratio at radius %d (min / max): %s\n", fairness.radii[r],
                         Ratio(fairness.flatRatio[r], "none (no site has flat land)").c_str());
     }
+    out += FormatReachText(grid, fairness, reach);
     return out;
 }
 
@@ -78,7 +80,7 @@ std::string JsonNumber(const std::optional<double>& value) {
 
 std::string JsonCount(long value) { return value < 0 ? "null" : std::to_string(value); }
 
-std::string FormatJson(const Fairness& fairness) {
+std::string FormatJson(const Fairness& fairness, const Reach& reach, GridSize grid) {
     std::string out;
     AppendFormatted(out, "{\n  \"radius\": %d,\n  \"radii\": [", fairness.radius);
     for (size_t r = 0; r < fairness.radii.size(); ++r) AppendFormatted(out, "%s%d", r == 0 ? "" : ", ", fairness.radii[r]);
@@ -87,6 +89,7 @@ std::string FormatJson(const Fairness& fairness) {
         const SiteFairness& site = fairness.sites[i];
         AppendFormatted(out, "%s\n    {\"x\": %d, \"y\": %d, \"owner\": %d, \"localLand\": %ld, \"territory\": %ld, ",
                i == 0 ? "" : ",", site.x, site.y, site.owner, site.localLand, site.territory);
+        AppendFormatted(out, "\"territoryFlatLand\": %ld, ", site.territoryFlat);
         AppendFormatted(out, "\"nearestOpponent\": %s, \"nearestOpponentByLand\": %s, \"landmass\": %s, \"flatLand\": [",
                         JsonCount(site.nearestOpponent).c_str(), JsonCount(site.nearestOpponentByLand).c_str(),
                         JsonCount(site.landmass == 0 ? -1 : site.landmass).c_str());
@@ -101,7 +104,7 @@ std::string FormatJson(const Fairness& fairness) {
         const std::optional<double> ratio = r < fairness.flatRatio.size() ? fairness.flatRatio[r] : std::nullopt;
         AppendFormatted(out, "%s%s", r == 0 ? "" : ", ", JsonNumber(ratio).c_str());
     }
-    out += "]\n}\n";
+    out += "],\n" + FormatReachJson(grid, fairness, reach) + "}\n";
     return out;
 }
 
@@ -174,8 +177,9 @@ int RunBalance(const Arguments& args) {
         ReportError(error);
         return exitNoOutput;
     }
-    const std::string report =
-        HasOption(args, "--json") ? FormatJson(fairness) : FormatText(fairness, DisplayName(mapName));
+    const Reach reach = MeasureReach(map, fairness);
+    const std::string report = HasOption(args, "--json") ? FormatJson(fairness, reach, map.grid)
+                                                         : FormatText(fairness, reach, map.grid, DisplayName(mapName));
     std::fputs(report.c_str(), stdout);
     return exitDone;
 }
@@ -191,7 +195,12 @@ extern const Command balanceCommand = {
     "its flat land (height 1 or 2) within each radius of the profile over\n"
     "land; then the local-land ratio (min / max), territory fairness\n"
     "(Jain's index), opponent ratio (min / median) and the flat-land ratio\n"
-    "(min / max) at each radius\n"
+    "(min / max) at each radius; the territory flat-land ratio; the reach\n"
+    "(the larger of 12 and half the median nearest opponent) and the\n"
+    "flat-land ratio at every radius from 3 to it; and the thin connections:\n"
+    "sites of one landmass that eroding it by one step (land beside water or\n"
+    "on the top or bottom edge becomes water) parts, each with the eroded\n"
+    "cells of the narrowest way between them, the cells to widen the land round\n"
     "  --radius   the local-land radius in steps (default 6), added to the\n"
     "             profile\n"
     "  --radii    the profile's radii, e.g. 4,6,9,12 (the default)\n"
