@@ -192,12 +192,9 @@ std::vector<ThinConnection> FindThinConnections(GridSize grid, const std::vector
         if (firstSite.size() < 2) continue;
         std::vector<size_t> joined = cellsOf[size_t(sitePiece[firstSite[0]])];
         std::vector<uint8_t> isTarget(cells.size(), 0);
-        std::vector<int> siteOfPiece(cellsOf.size(), -1);
         for (size_t k = 1; k < firstSite.size(); ++k) {
-            siteOfPiece[size_t(sitePiece[firstSite[k]])] = int(firstSite[k]);
             for (size_t cell : cellsOf[size_t(sitePiece[firstSite[k]])]) isTarget[cell] = 1;
         }
-        siteOfPiece[size_t(sitePiece[firstSite[0]])] = int(firstSite[0]);
         std::vector<int> pieceAt(cells.size(), -1);
         for (size_t f : firstSite) {
             for (size_t cell : cellsOf[size_t(sitePiece[f])]) pieceAt[cell] = sitePiece[f];
@@ -205,14 +202,28 @@ std::vector<ThinConnection> FindThinConnections(GridSize grid, const std::vector
         for (size_t k = 1; k < firstSite.size(); ++k) {
             const size_t reached = NarrowestWay(grid, landmassOf, landmass, eroded, joined, isTarget, parent);
             if (reached == SIZE_MAX) break;  // cannot happen on one landmass
-            ThinConnection connection{landmass, 0, size_t(siteOfPiece[size_t(pieceAt[reached])]), {}};
+            ThinConnection connection{landmass, 0, 0, {}};
             size_t cell = reached;
             for (; parent[cell] != SIZE_MAX; cell = parent[cell]) {
                 if (eroded[cell]) connection.cells.push_back(cell);
             }
             if (eroded[cell]) connection.cells.push_back(cell);
             std::reverse(connection.cells.begin(), connection.cells.end());
-            connection.siteA = size_t(siteOfPiece[size_t(pieceAt[cell])]);
+            // Name the sites of either piece nearest the way's ends: the
+            // piece's first site may be across the continent.
+            const auto NearestOfPiece = [&](int piece, size_t end) {
+                size_t best = SIZE_MAX;
+                for (size_t s = 0; s < sites.size(); ++s) {
+                    if (sitePiece[s] != piece) continue;
+                    if (best == SIZE_MAX || StepDistance(grid, sites[s].cell, end) < StepDistance(grid, sites[best].cell, end))
+                        best = s;
+                }
+                return best;
+            };
+            const size_t firstEnd = connection.cells.empty() ? cell : connection.cells.front();
+            const size_t lastEnd = connection.cells.empty() ? reached : connection.cells.back();
+            connection.siteA = NearestOfPiece(pieceAt[cell], firstEnd);
+            connection.siteB = NearestOfPiece(pieceAt[reached], lastEnd);
             thin.push_back(connection);
             for (size_t c : cellsOf[size_t(pieceAt[reached])]) {
                 isTarget[c] = 0;

@@ -74,7 +74,7 @@ constexpr int firstReachRadius = 3;
 // round these and the pieces stay joined).
 struct ThinConnection {
     int landmass;
-    size_t siteA, siteB;        // indices in Fairness::sites, one site of each piece
+    size_t siteA, siteB;        // indices in Fairness::sites: each piece's site nearest the way
     std::vector<size_t> cells;  // in order from siteA's side to siteB's
 };
 

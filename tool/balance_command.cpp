@@ -8,6 +8,7 @@
 #include "analysis/reach_report.h"
 #include "pictures/overview_marks.h"
 #include "pictures/overview_picture.h"
+#include "pictures/reach_plot.h"
 #include "tool/asset_dir.h"
 #include "tool/commands.h"
 #include "tool/compression_option.h"
@@ -157,6 +158,11 @@ int RunBalance(const Arguments& args) {
     if (!picture && HasOption(args, "--assets")) return UsageError("--assets is for the picture: add --picture");
     if (!picture && HasOption(args, compressionOption.name))
         return UsageError("--compression is for the picture: add --picture");
+    const std::string plotName = OptionValue(args, "--plot");
+    if (HasOption(args, "--plot") && !EndsWith(plotName, ".svg")) {
+        return UsageError(EndsWith(plotName, ".png") ? "the plot is made as SVG only for now: name it .svg"
+                                                     : "the plot's name must end in .svg: " + plotName);
+    }
     PngCompression compression = PngCompression::Fast;
     if (!ReadCompression(args, compression, error)) return UsageError(error);
 
@@ -178,6 +184,11 @@ int RunBalance(const Arguments& args) {
         return exitNoOutput;
     }
     const Reach reach = MeasureReach(map, fairness);
+    if (HasOption(args, "--plot") &&
+        !WriteReachPlot(plotName.c_str(), map.grid, fairness, reach, DisplayName(mapName), error)) {
+        ReportError(error);
+        return exitNoOutput;
+    }
     const std::string report = HasOption(args, "--json") ? FormatJson(fairness, reach, map.grid)
                                                          : FormatText(fairness, reach, map.grid, DisplayName(mapName));
     std::fputs(report.c_str(), stdout);
@@ -187,7 +198,9 @@ int RunBalance(const Arguments& args) {
 }  // namespace
 
 extern const Command balanceCommand = {
-    "balance", "FILE [--radius R] [--radii LIST] [--json] [--picture OUT.png [--assets DIR]] [--compression fast|small]",
+    "balance",
+    "FILE [--radius R] [--radii LIST] [--json] [--picture OUT.png [--assets DIR]] [--compression fast|small] "
+    "[--plot OUT.svg]",
     "how fair the landing sites are, measured where players live: for each,\n"
     "the land within R steps over land (local land), the land nearer to it\n"
     "than to any other site over land (territory), the steps to the nearest\n"
@@ -208,9 +221,12 @@ extern const Command balanceCommand = {
     "  --picture  a PNG overview: heights with hills darker than flat land,\n"
     "             territories in their owners' colours, and the sites\n"
     "  --assets   the artwork folder with the player colours (default:\n"
-    "             mapeditor-tool's own)",
+    "             mapeditor-tool's own)\n"
+    "  --plot     an SVG plot of flat land against radius up to the reach, a\n"
+    "             line per site, the poorest and the richest at the reach\n"
+    "             thick and named, the reach marked",
     {{"--radius", true}, {"--radii", true}, {"--json", false}, {"--picture", true}, {"--assets", true},
-     compressionOption},
+     compressionOption, {"--plot", true}},
     {{FileRole::Input, FileKind::Map, nullptr, 0}, {FileRole::Output, FileKind::Picture, "--picture"}},
 
     RunBalance};

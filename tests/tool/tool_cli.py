@@ -455,8 +455,16 @@ def test_balance():
     check(result.code == 0 and result.out.startswith(f"File: {seam}\n"), f"balance --picture: {result}")
     check_picture(path("seam.png"), 16 * 32, 32 + 16)
 
+    result = run("balance", seam, "--plot", "seam.svg")
+    with open(path("seam.svg"), encoding="utf-8") as f:
+        svg = f.read()
+    check(result.code == 0 and result.out.startswith(f"File: {seam}\n") and svg.startswith("<svg ") and
+          svg.count("<polyline") == 2 and ">reach 12<" in svg, f"balance --plot: {result}")
+
     before = listing()
     failures = [
+        (["balance", seam, "--plot", "plot.png"], 2), (["balance", seam, "--plot", "plot.txt"], 2),
+        (["balance", seam, "--plot", "nowhere/plot.svg"], 3),
         (["balance"], 2), (["balance", seam, seam], 2), (["balance", seam, "--radius", "-1"], 2),
         (["balance", seam, "--radius", "65536"], 2), (["balance", seam, "--radius", "six"], 2),
         (["balance", seam, "--radii", ""], 2), (["balance", seam, "--radii", "4,,6"], 2),
