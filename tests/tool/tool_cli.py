@@ -520,6 +520,11 @@ def test_generate():
         report = json.loads(run("balance", f"{layout}.map", "--json").out)
         check(len({site["landmass"] for site in report["sites"]}) == landmasses, f"{layout}: {report}")
 
+    # One site shares no continent: the line names the layout the map has.
+    result = run("generate", "one.map", "--size", "64x64", "--players", "1", "--seed", "5")
+    check(result.code == 0 and result.out == "one.map: 64x64, 1 player, seed 5, water 40.0%, "
+          "pangaea (one landing site shares no continent)\n", f"generate one player: {result}")
+
     # Without --seed the chosen seed is printed, and makes the same map again.
     chosen = run("generate", "chosen.map", "--size", "32x16", "--players", "2", "--water", "25")
     words = chosen.out.split()
@@ -545,6 +550,8 @@ def test_generate():
          "64x64 with 100% water has 0 land cells; 3 landing sites need 75 or more"),
         (["--size", "64x64", "--players", "4", "--water", "99"], 1,
          "64x64 with 99% water has 20 land cells; 4 landing sites need 100 or more"),
+        (["--size", "64x64", "--players", "4", "--water", "0", "--layout", "islands"], 1,
+         "64x64 with 0% water has no water to part landmasses; islands for 4 landing sites needs 4 of them"),
     ]:
         result = run("generate", old, *args)
         check(result.code == code and result.out == "" and result.err.startswith("mapeditor-tool: ") and
