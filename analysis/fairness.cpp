@@ -2,7 +2,9 @@
 #include "analysis/fairness.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
+#include <deque>
 
 #include "analysis/median.h"
 
@@ -98,6 +100,140 @@ std::optional<double> MinOverMax(const std::vector<long>& values) {
     return double(*least) / double(*most);
 }
 
+// The narrowest way, over the cells of `landmass`, from the cells of the
+// joined pieces to a cell of a piece not yet joined: the fewest eroded cells
+// crossed (a breadth-first walk that takes surviving cells at no cost).
+// Returns the cell reached, or SIZE_MAX when none is; `parent` leads back.
+size_t NarrowestWay(GridSize grid, const std::vector<int32_t>& landmassOf, int landmass,
+                    const std::vector<uint8_t>& eroded, const std::vector<size_t>& from,
+                    const std::vector<uint8_t>& isTarget, std::vector<size_t>& parent) {
+    std::vector<int32_t> cost(landmassOf.size(), INT32_MAX);
+    std::vector<uint8_t> done(landmassOf.size(), 0);
+    parent.assign(landmassOf.size(), SIZE_MAX);
+    std::deque<size_t> queue;
+    for (size_t cell : from) {
+        cost[cell] = eroded[cell];
+        queue.push_back(cell);
+    }
+    while (!queue.empty()) {
+        const size_t cell = queue.front();
+        queue.pop_front();
+        if (done[cell]) continue;
+        done[cell] = 1;
+        if (isTarget[cell]) return cell;
+        ForEachNeighbour(grid, cell, [&](size_t next) {
+            if (landmassOf[next] != landmass) return;
+            const int32_t nextCost = cost[cell] + eroded[next];
+            if (nextCost >= cost[next]) return;
+            cost[next] = nextCost;
+            parent[next] = cell;
+            if (eroded[next]) queue.push_back(next);
+            else queue.push_front(next);
+        });
+    }
+    return SIZE_MAX;
+}
+
+// Finds the thin connections of every landmass with two sites or more.
+std::vector<ThinConnection> FindThinConnections(GridSize grid, const std::vector<Cell>& cells,
+                                                const std::vector<SiteFairness>& sites) {
+    std::vector<ThinConnection> thin;
+    std::vector<int32_t> landmassOf;
+    LabelLandmasses(grid, cells, landmassOf);
+    std::vector<uint8_t> isLand(cells.size()), eroded(cells.size(), 0);
+    std::vector<Cell> survivors(cells.size(), Cell(0, 0, false));
+    std::vector<size_t> surviving;
+    for (size_t cell = 0; cell < cells.size(); ++cell) isLand[cell] = IsLand(cells[cell]) ? 1 : 0;
+    for (size_t cell = 0; cell < cells.size(); ++cell) {
+        if (!isLand[cell]) continue;
+        // Beyond the top and bottom edges is no land to walk on: a cell that
+        // touches them erodes as a coast does.
+        const int y = CellPoint(grid, cell).y;
+        const bool onEdge = y < 2 || y + 2 >= int(grid.height);
+        eroded[cell] = onEdge || HasNeighbour(grid, cell, [&](size_t next) { return !isLand[next]; }) ? 1 : 0;
+        if (eroded[cell]) continue;
+        survivors[cell].height = 1;
+        surviving.push_back(cell);
+    }
+    std::vector<int32_t> pieceOf;
+    const int pieces = LabelLandmasses(grid, survivors, pieceOf);
+    // A site on an eroded cell goes with the nearest surviving piece of its
+    // landmass; on a landmass erosion takes whole, each site is a piece alone.
+    std::vector<int32_t> distance, nearest;
+    StepFromSources(grid, surviving, isLand, false, distance, nearest);
+    std::vector<int> sitePiece(sites.size(), 0);
+    for (size_t s = 0; s < sites.size(); ++s) {
+        const size_t cell = sites[s].cell;
+        if (!isLand[cell]) continue;
+        sitePiece[s] = nearest[cell] >= 0 ? pieceOf[surviving[size_t(nearest[cell])]] : pieces + 1 + int(s);
+    }
+    std::vector<std::vector<size_t>> cellsOf(size_t(pieces) + 1 + sites.size());
+    for (size_t cell : surviving) cellsOf[size_t(pieceOf[cell])].push_back(cell);
+    for (size_t s = 0; s < sites.size(); ++s) {
+        if (sitePiece[s] > pieces) cellsOf[size_t(sitePiece[s])].push_back(sites[s].cell);
+    }
+
+    std::vector<int> landmassesWithSites;
+    for (const SiteFairness& site : sites) {
+        if (site.landmass > 0 && std::find(landmassesWithSites.begin(), landmassesWithSites.end(), site.landmass) ==
+                                     landmassesWithSites.end())
+            landmassesWithSites.push_back(site.landmass);
+    }
+    std::vector<size_t> parent;
+    for (int landmass : landmassesWithSites) {
+        // Each piece holding sites, by its first site.
+        std::vector<size_t> firstSite;
+        for (size_t s = 0; s < sites.size(); ++s) {
+            if (landmassOf[sites[s].cell] != landmass) continue;
+            const bool known = std::any_of(firstSite.begin(), firstSite.end(),
+                                           [&](size_t f) { return sitePiece[f] == sitePiece[s]; });
+            if (!known) firstSite.push_back(s);
+        }
+        if (firstSite.size() < 2) continue;
+        std::vector<size_t> joined = cellsOf[size_t(sitePiece[firstSite[0]])];
+        std::vector<uint8_t> isTarget(cells.size(), 0);
+        for (size_t k = 1; k < firstSite.size(); ++k) {
+            for (size_t cell : cellsOf[size_t(sitePiece[firstSite[k]])]) isTarget[cell] = 1;
+        }
+        std::vector<int> pieceAt(cells.size(), -1);
+        for (size_t f : firstSite) {
+            for (size_t cell : cellsOf[size_t(sitePiece[f])]) pieceAt[cell] = sitePiece[f];
+        }
+        for (size_t k = 1; k < firstSite.size(); ++k) {
+            const size_t reached = NarrowestWay(grid, landmassOf, landmass, eroded, joined, isTarget, parent);
+            if (reached == SIZE_MAX) break;  // cannot happen on one landmass
+            ThinConnection connection{landmass, 0, 0, {}};
+            size_t cell = reached;
+            for (; parent[cell] != SIZE_MAX; cell = parent[cell]) {
+                if (eroded[cell]) connection.cells.push_back(cell);
+            }
+            if (eroded[cell]) connection.cells.push_back(cell);
+            std::reverse(connection.cells.begin(), connection.cells.end());
+            // Name the sites of either piece nearest the way's ends: the
+            // piece's first site may be across the continent.
+            const auto NearestOfPiece = [&](int piece, size_t end) {
+                size_t best = SIZE_MAX;
+                for (size_t s = 0; s < sites.size(); ++s) {
+                    if (sitePiece[s] != piece) continue;
+                    if (best == SIZE_MAX || StepDistance(grid, sites[s].cell, end) < StepDistance(grid, sites[best].cell, end))
+                        best = s;
+                }
+                return best;
+            };
+            const size_t firstEnd = connection.cells.empty() ? cell : connection.cells.front();
+            const size_t lastEnd = connection.cells.empty() ? reached : connection.cells.back();
+            connection.siteA = NearestOfPiece(pieceAt[cell], firstEnd);
+            connection.siteB = NearestOfPiece(pieceAt[reached], lastEnd);
+            thin.push_back(connection);
+            for (size_t c : cellsOf[size_t(pieceAt[reached])]) {
+                isTarget[c] = 0;
+                joined.push_back(c);
+            }
+        }
+    }
+    return thin;
+}
+
 }  // namespace
 
 bool IsLand(const Cell& cell) { return cell.height >= 1; }
@@ -185,7 +321,7 @@ Fairness MeasureFairness(GridSize grid, const Map& map, int radius, const std::v
     for (size_t cell = 0; cell < cells.size(); ++cell) {
         if (!cells[cell].landingSite) continue;
         const GridPoint p = CellPoint(grid, cell);
-        result.sites.push_back(SiteFairness{cell, p.x, p.y, cells[cell].owner, 0, 0, -1, -1, {}, landmassOf[cell]});
+        result.sites.push_back(SiteFairness{cell, p.x, p.y, cells[cell].owner, 0, 0, -1, -1, {}, landmassOf[cell], 0});
     }
     std::vector<SiteFairness>& sites = result.sites;
 
@@ -210,18 +346,20 @@ Fairness MeasureFairness(GridSize grid, const Map& map, int radius, const std::v
         if (nearest[cell] < 0 || !IsLand(cells[cell])) continue;  // a site on water has no cell of its own
         result.territoryOf[cell] = nearest[cell];
         ++sites[size_t(nearest[cell])].territory;
+        if (IsFlatLand(cells[cell])) ++sites[size_t(nearest[cell])].territoryFlat;
     }
 
     if (sites.size() < 2) return result;
     std::vector<long> anyWay;
     FindNearestOpponents(grid, siteCells, {}, anyWay);
     const std::vector<long> byLand = FindNearestOpponentsByLand(grid, siteCells, isLand);
-    std::vector<long> localLand, territory;
+    std::vector<long> localLand, territoryFlat;
     double sum = 0, sumOfSquares = 0;
     for (size_t s = 0; s < sites.size(); ++s) {
         sites[s].nearestOpponent = anyWay[s];
         sites[s].nearestOpponentByLand = byLand[s];
         localLand.push_back(sites[s].localLand);
+        territoryFlat.push_back(sites[s].territoryFlat);
         sum += double(sites[s].territory);
         sumOfSquares += double(sites[s].territory) * double(sites[s].territory);
     }
@@ -231,8 +369,43 @@ Fairness MeasureFairness(GridSize grid, const Map& map, int radius, const std::v
         for (const SiteFairness& site : sites) flatLand.push_back(site.flatLand[r]);
         result.flatRatio.push_back(MinOverMax(flatLand));
     }
+    result.territoryFlatRatio = MinOverMax(territoryFlat);
     if (sumOfSquares > 0) result.territoryJain = sum * sum / (double(sites.size()) * sumOfSquares);
     // Two sites are never on one cell, so every nearest opponent is a step or more away.
     result.opponentRatio = MinOverMedian(anyWay);
+    return result;
+}
+
+int ReachOfSites(const Fairness& fairness) {
+    std::vector<int64_t> nearest;
+    for (const SiteFairness& site : fairness.sites) {
+        if (site.nearestOpponent >= 0) nearest.push_back(site.nearestOpponent);
+    }
+    if (nearest.empty()) return smallestReach;
+    // Half the median, rounded down: a quarter of twice the median.
+    return int(std::max<int64_t>(smallestReach, TwiceMedian(nearest) / 4));
+}
+
+Reach MeasureReach(GridSize grid, const Map& map, const Fairness& fairness) {
+    Reach result;
+    result.reach = ReachOfSites(fairness);
+    for (int r = firstReachRadius; r <= result.reach; ++r) result.radii.push_back(r);
+    const std::vector<Cell>& cells = map.cells;
+    if (!HoldsAllCells(map, grid)) return result;
+    const std::vector<SiteFairness>& sites = fairness.sites;
+    result.flatLand.assign(result.radii.size(), std::vector<long>(sites.size(), 0));
+    std::vector<uint32_t> seen(cells.size(), 0);
+    std::vector<size_t> queue;
+    std::vector<long> land, flat;
+    // No path through the map takes more steps than it has cells.
+    const int farthest = int(std::min<size_t>(size_t(result.reach), cells.size()));
+    for (size_t s = 0; s < sites.size(); ++s) {
+        CountByStep(grid, cells, sites[s].cell, farthest, seen, uint32_t(s + 1), queue, land, flat);
+        for (size_t r = 0; r < result.radii.size(); ++r) result.flatLand[r][s] = Within(flat, result.radii[r]);
+    }
+    for (const std::vector<long>& atRadius : result.flatLand) {
+        result.ratio.push_back(sites.size() < 2 ? std::nullopt : MinOverMax(atRadius));
+    }
+    result.thin = FindThinConnections(grid, cells, sites);
     return result;
 }

@@ -11,7 +11,14 @@
 //   paths but is never reached by them);
 // - flat land within R: the flat cells (height 1 or 2, where players build)
 //   a site reaches in at most R steps through land cells only;
-// - landmass: the land cells connected to each other by steps.
+// - landmass: the land cells connected to each other by steps;
+// - territory flat land: the flat cells of a site's territory;
+// - reach (Rmax): the larger of 12 and half the median over the sites of
+//   the nearest opponent, rounded down: how far players get before they meet;
+// - thin connection: two sites of one landmass that eroding it by one step
+//   (every land cell with a water neighbour becomes water, and so does every
+//   land cell on the top or bottom edge: a bridge squeezed against the edge
+//   is no wider than it looks) leaves in different pieces.
 // A site on water is still the start of its land-only paths; it counts only
 // the land it reaches.
 #pragma once
@@ -38,6 +45,7 @@ struct SiteFairness {
     long nearestOpponentByLand;  // -1 when no other site is reachable over land
     std::vector<long> flatLand;  // one per entry of Fairness::radii
     int landmass;                // 1 .. number of landmasses; 0 for a site on water
+    long territoryFlat;          // the flat cells of its territory
 };
 
 struct Fairness {
@@ -53,6 +61,35 @@ struct Fairness {
     std::optional<double> territoryJain;   // (sum t)^2 / (n * sum t^2)
     std::optional<double> opponentRatio;   // min / median of nearest opponent
     std::vector<std::optional<double>> flatRatio;  // per radius: min / max of flat land
+    std::optional<double> territoryFlatRatio;      // min / max of territory flat land
+};
+
+// The reach is never less than the widest radius the generator levels at.
+constexpr int smallestReach = 12;
+// The profile starts where a start area is no longer all of a site's land.
+constexpr int firstReachRadius = 3;
+
+// A landmass that erosion parts: the pieces on either side of the narrowest
+// way between them, and the eroded cells that way crosses (widen the land
+// round these and the pieces stay joined).
+struct ThinConnection {
+    int landmass;
+    size_t siteA, siteB;        // indices in Fairness::sites: each piece's site nearest the way
+    std::vector<size_t> cells;  // in order from siteA's side to siteB's
+};
+
+struct Reach {
+    int reach = smallestReach;  // Rmax
+    std::vector<int> radii;     // firstReachRadius .. reach
+    // Per radius: each site's flat land within it (in the order of
+    // Fairness::sites), and poorest / richest (empty with fewer than two
+    // sites or when no site has any).
+    std::vector<std::vector<long>> flatLand;
+    std::vector<std::optional<double>> ratio;
+    // Per landmass that erosion parts into k pieces holding sites: the k - 1
+    // narrowest ways that join them again, each found from the pieces already
+    // joined to the nearest piece not yet joined.
+    std::vector<ThinConnection> thin;
 };
 
 bool IsLand(const Cell& cell);
@@ -69,6 +106,14 @@ inline Fairness MeasureFairness(const SizedMap& sized, int radius,
                                 const std::vector<int>& radii = ProfileWith(defaultFairnessRadius)) {
     return MeasureFairness(sized.grid, sized.map, radius, radii);
 }
+
+// The reach profile and thin connections of a map `fairness` measured.
+Reach MeasureReach(GridSize grid, const Map& map, const Fairness& fairness);
+inline Reach MeasureReach(const SizedMap& sized, const Fairness& fairness) {
+    return MeasureReach(sized.grid, sized.map, fairness);
+}
+// Rmax of the sites `fairness` measured.
+int ReachOfSites(const Fairness& fairness);
 
 // Numbers each landmass 1, 2, ... in the order of its first cell; 0 on water.
 // Returns how many there are.

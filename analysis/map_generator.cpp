@@ -219,6 +219,12 @@ bool ParseLayout(const std::string& name, LandLayout& layout) {
 
 const char* LayoutName(LandLayout layout) { return layoutNames[size_t(layout)]; }
 
+std::string MadeLayoutText(const GenerateRequest& request) {
+    if (request.players == 1 && request.layout == LandLayout::continents)
+        return "pangaea (one landing site shares no continent)";
+    return LayoutName(request.layout);
+}
+
 bool GenerateMap(const GenerateRequest& request, SizedMap& out, std::string& why) {
     const GridSize grid{uint16_t(request.width), uint16_t(request.height)};
     const long count = long(grid.width) * (grid.height / 2);
@@ -229,6 +235,17 @@ bool GenerateMap(const GenerateRequest& request, SizedMap& out, std::string& why
         why = Formatted("%dx%d with %d%% water has %ld land cell%s; %d landing site%s need%s %ld or more",
                          request.width, request.height, request.waterPercent, landCells, landCells == 1 ? "" : "s",
                          players, players == 1 ? "" : "s", players == 1 ? "s" : "", leastLandPerSite * players);
+        return false;
+    }
+    // Islands part every site from the others, continents (with 4 sites or
+    // more) two groups: without a water cell no try can.
+    const int parted = request.layout == LandLayout::islands ? players
+                       : request.layout == LandLayout::continents && players >= 4 ? 2 : 1;
+    if (waterCells == 0 && parted >= 2) {
+        why = Formatted("%dx%d with %d%% water has no water to part landmasses; %s for %d landing sites needs %d of "
+                        "them (pangaea needs none)",
+                        request.width, request.height, request.waterPercent, LayoutName(request.layout), players,
+                        parted);
         return false;
     }
     Flags flags;

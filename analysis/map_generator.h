@@ -34,6 +34,11 @@ struct GenerateRequest {
 bool ParseLayout(const std::string& name, LandLayout& layout);
 const char* LayoutName(LandLayout layout);
 
+// The layout a map made for `request` has, as the summary line names it: with
+// one landing site no landmass is shared, so continents is named pangaea
+// (all sites on one landmass) with the reason.
+std::string MadeLayoutText(const GenerateRequest& request);
+
 // Makes the map: heights -3 .. 5 with no neighbours more than one level
 // apart (round the wrap too), the water share of the request to the nearest
 // cell, one landing site on flat land for each player k, its cell owned by

@@ -5,8 +5,10 @@
 
 #include "analysis/append_formatted.h"
 #include "analysis/fairness.h"
+#include "analysis/reach_report.h"
 #include "pictures/overview_marks.h"
 #include "pictures/overview_picture.h"
+#include "pictures/reach_plot.h"
 #include "tool/asset_dir.h"
 #include "tool/commands.h"
 #include "tool/compression_option.h"
@@ -29,7 +31,7 @@ std::string Ratio(const std::optional<double>& value, const char* missing) {
 // "-" for none, else the number.
 std::string Count(long value) { return value < 0 ? "-" : std::to_string(value); }
 
-std::string FormatText(const Fairness& fairness, const std::string& fileName) {
+std::string FormatText(const Fairness& fairness, const Reach& reach, GridSize grid, const std::string& fileName) {
     std::string out;
     AppendFormatted(out, "File: %s\n", fileName.c_str());
     AppendFormatted(out, "Radius: %d\n", fairness.radius);
@@ -38,15 +40,15 @@ std::string FormatText(const Fairness& fairness, const std::string& fileName) {
     AppendFormatted(out, "\nLanding sites: %zu\n", fairness.sites.size());
     AppendFormatted(out, "Landmasses: %d\n\n", fairness.landmasses);
     if (!fairness.sites.empty()) {
-        AppendFormatted(out, "%-12s %6s %11s %10s %17s %8s %9s  Flat land at", "Position", "Owner", "Local land",
-                        "Territory", "Nearest opponent", "By land", "Landmass");
+        AppendFormatted(out, "%-12s %6s %11s %10s %15s %17s %8s %9s  Flat land at", "Position", "Owner", "Local land",
+                        "Territory", "Territory flat", "Nearest opponent", "By land", "Landmass");
         for (int r : fairness.radii) AppendFormatted(out, " %5d", r);
         out += "\n";
         for (const SiteFairness& site : fairness.sites) {
             char position[32];
             std::snprintf(position, sizeof position, "%d,%d", site.x, site.y);
-            AppendFormatted(out, "%-12s %6d %11ld %10ld %17s %8s %9s  %12s", position, site.owner, site.localLand,
-                            site.territory, Count(site.nearestOpponent).c_str(),
+            AppendFormatted(out, "%-12s %6d %11ld %10ld %15ld %17s %8s %9s  %12s", position, site.owner,
+                            site.localLand, site.territory, site.territoryFlat, Count(site.nearestOpponent).c_str(),
                             Count(site.nearestOpponentByLand).c_str(), Count(site.landmass == 0 ? -1 : site.landmass).c_str(), "");
             for (long flat : site.flatLand) AppendFormatted(out, " %5ld", flat);
             out += "\n";
@@ -66,6 +68,7 @@ std::string FormatText(const Fairness& fairness, const std::string& fileName) {
         AppendFormatted(out, "Flat-land ratio at radius %d (min / max): %s\n", fairness.radii[r],
                         Ratio(fairness.flatRatio[r], "none (no site has flat land)").c_str());
     }
+    out += FormatReachText(grid, fairness, reach);
     return out;
 }
 
@@ -78,7 +81,7 @@ std::string JsonNumber(const std::optional<double>& value) {
 
 std::string JsonCount(long value) { return value < 0 ? "null" : std::to_string(value); }
 
-std::string FormatJson(const Fairness& fairness) {
+std::string FormatJson(const Fairness& fairness, const Reach& reach, GridSize grid) {
     std::string out;
     AppendFormatted(out, "{\n  \"radius\": %d,\n  \"radii\": [", fairness.radius);
     for (size_t r = 0; r < fairness.radii.size(); ++r) AppendFormatted(out, "%s%d", r == 0 ? "" : ", ", fairness.radii[r]);
@@ -87,6 +90,7 @@ std::string FormatJson(const Fairness& fairness) {
         const SiteFairness& site = fairness.sites[i];
         AppendFormatted(out, "%s\n    {\"x\": %d, \"y\": %d, \"owner\": %d, \"localLand\": %ld, \"territory\": %ld, ",
                i == 0 ? "" : ",", site.x, site.y, site.owner, site.localLand, site.territory);
+        AppendFormatted(out, "\"territoryFlatLand\": %ld, ", site.territoryFlat);
         AppendFormatted(out, "\"nearestOpponent\": %s, \"nearestOpponentByLand\": %s, \"landmass\": %s, \"flatLand\": [",
                         JsonCount(site.nearestOpponent).c_str(), JsonCount(site.nearestOpponentByLand).c_str(),
                         JsonCount(site.landmass == 0 ? -1 : site.landmass).c_str());
@@ -101,7 +105,7 @@ std::string FormatJson(const Fairness& fairness) {
         const std::optional<double> ratio = r < fairness.flatRatio.size() ? fairness.flatRatio[r] : std::nullopt;
         AppendFormatted(out, "%s%s", r == 0 ? "" : ", ", JsonNumber(ratio).c_str());
     }
-    out += "]\n}\n";
+    out += "],\n" + FormatReachJson(grid, fairness, reach) + "}\n";
     return out;
 }
 
@@ -154,6 +158,11 @@ int RunBalance(const Arguments& args) {
     if (!picture && HasOption(args, "--assets")) return UsageError("--assets is for the picture: add --picture");
     if (!picture && HasOption(args, compressionOption.name))
         return UsageError("--compression is for the picture: add --picture");
+    const std::string plotName = OptionValue(args, "--plot");
+    if (HasOption(args, "--plot") && !EndsWith(plotName, ".svg")) {
+        return UsageError(EndsWith(plotName, ".png") ? "the plot is made as SVG only for now: name it .svg"
+                                                     : "the plot's name must end in .svg: " + plotName);
+    }
     PngCompression compression = PngCompression::Fast;
     if (!ReadCompression(args, compression, error)) return UsageError(error);
 
@@ -174,8 +183,14 @@ int RunBalance(const Arguments& args) {
         ReportError(error);
         return exitNoOutput;
     }
-    const std::string report =
-        HasOption(args, "--json") ? FormatJson(fairness) : FormatText(fairness, DisplayName(mapName));
+    const Reach reach = MeasureReach(map, fairness);
+    if (HasOption(args, "--plot") &&
+        !WriteReachPlot(plotName.c_str(), map.grid, fairness, reach, DisplayName(mapName), error)) {
+        ReportError(error);
+        return exitNoOutput;
+    }
+    const std::string report = HasOption(args, "--json") ? FormatJson(fairness, reach, map.grid)
+                                                         : FormatText(fairness, reach, map.grid, DisplayName(mapName));
     std::fputs(report.c_str(), stdout);
     return exitDone;
 }
@@ -183,7 +198,9 @@ int RunBalance(const Arguments& args) {
 }  // namespace
 
 extern const Command balanceCommand = {
-    "balance", "FILE [--radius R] [--radii LIST] [--json] [--picture OUT.png [--assets DIR]] [--compression fast|small]",
+    "balance",
+    "FILE [--radius R] [--radii LIST] [--json] [--picture OUT.png [--assets DIR]] [--compression fast|small] "
+    "[--plot OUT.svg]",
     "how fair the landing sites are, measured where players live: for each,\n"
     "the land within R steps over land (local land), the land nearer to it\n"
     "than to any other site over land (territory), the steps to the nearest\n"
@@ -191,7 +208,12 @@ extern const Command balanceCommand = {
     "its flat land (height 1 or 2) within each radius of the profile over\n"
     "land; then the local-land ratio (min / max), territory fairness\n"
     "(Jain's index), opponent ratio (min / median) and the flat-land ratio\n"
-    "(min / max) at each radius\n"
+    "(min / max) at each radius; the territory flat-land ratio; the reach\n"
+    "(the larger of 12 and half the median nearest opponent) and the\n"
+    "flat-land ratio at every radius from 3 to it; and the thin connections:\n"
+    "sites of one landmass that eroding it by one step (land beside water or\n"
+    "on the top or bottom edge becomes water) parts, each with the eroded\n"
+    "cells of the narrowest way between them, the cells to widen the land round\n"
     "  --radius   the local-land radius in steps (default 6), added to the\n"
     "             profile\n"
     "  --radii    the profile's radii, e.g. 4,6,9,12 (the default)\n"
@@ -199,9 +221,12 @@ extern const Command balanceCommand = {
     "  --picture  a PNG overview: heights with hills darker than flat land,\n"
     "             territories in their owners' colours, and the sites\n"
     "  --assets   the artwork folder with the player colours (default:\n"
-    "             mapeditor-tool's own)",
+    "             mapeditor-tool's own)\n"
+    "  --plot     an SVG plot of flat land against radius up to the reach, a\n"
+    "             line per site, the poorest and the richest at the reach\n"
+    "             thick and named, the reach marked",
     {{"--radius", true}, {"--radii", true}, {"--json", false}, {"--picture", true}, {"--assets", true},
-     compressionOption},
+     compressionOption, {"--plot", true}},
     {{FileRole::Input, FileKind::Map, nullptr, 0}, {FileRole::Output, FileKind::Picture, "--picture"}},
 
     RunBalance};

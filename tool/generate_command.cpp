@@ -80,9 +80,9 @@ int RunGenerate(const Arguments& args) {
     const long waterCells = std::count_if(generated.map.cells.begin(), generated.map.cells.end(),
                                           [](const Cell& cell) { return cell.height <= 0; });
     const long tenths = (waterCells * 1000 + cells / 2) / cells;
-    std::printf("%s: %dx%d, %d players, seed %lu, water %ld.%ld%%, %s\n", fileName.c_str(), request.width,
-                request.height, request.players, static_cast<unsigned long>(request.seed), tenths / 10, tenths % 10,
-                LayoutName(request.layout));
+    std::printf("%s: %dx%d, %d player%s, seed %lu, water %ld.%ld%%, %s\n", fileName.c_str(), request.width,
+                request.height, request.players, request.players == 1 ? "" : "s",
+                static_cast<unsigned long>(request.seed), tenths / 10, tenths % 10, MadeLayoutText(request).c_str());
     WarnIfNotTypeableInEditor(fileName);
     return exitDone;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -23,28 +24,65 @@ Fairness Measure(const SizedMap& map, int radius = defaultFairnessRadius) {
 
 // Step distances from one cell by the definition alone: eight directions,
 // the columns wrapping, the rows not; through land only when asked.
-std::vector<int> ReferenceSteps(const SizedMap& map, size_t from, bool landOnly) {
+std::vector<size_t> ReferenceNeighbours(const SizedMap& map, size_t cell) {
     const int w = map.grid.width, h = map.grid.height;
     static const int dx[8] = {0, 1, 2, 1, 0, -1, -2, -1};
     static const int dy[8] = {-2, -1, 0, 1, 2, 1, 0, -1};
+    std::vector<size_t> around;
+    const int x = int(cell % size_t(w)), y = 2 * int(cell / size_t(w)) + (x & 1);
+    for (int d = 0; d < 8; ++d) {
+        const int ny = y + dy[d];
+        if (ny < 0 || ny >= h) continue;
+        const int nx = ((x + dx[d]) % w + w) % w;
+        around.push_back(size_t(nx) + size_t(w) * size_t(ny / 2));
+    }
+    return around;
+}
+
+std::vector<int> ReferenceSteps(const SizedMap& map, size_t from, bool landOnly) {
     std::vector<int> steps(map.map.cells.size(), -1);
     std::deque<size_t> queue{from};
     steps[from] = 0;
     while (!queue.empty()) {
         const size_t cell = queue.front();
         queue.pop_front();
-        const int x = int(cell % size_t(w)), y = 2 * int(cell / size_t(w)) + (x & 1);
-        for (int d = 0; d < 8; ++d) {
-            const int ny = y + dy[d];
-            if (ny < 0 || ny >= h) continue;
-            const int nx = ((x + dx[d]) % w + w) % w;
-            const size_t next = size_t(nx) + size_t(w) * size_t(ny / 2);
+        for (size_t next : ReferenceNeighbours(map, cell)) {
             if (steps[next] >= 0 || (landOnly && map.map.cells[next].height < 1)) continue;
             steps[next] = steps[cell] + 1;
             queue.push_back(next);
         }
     }
     return steps;
+}
+
+// The pieces erosion leaves, by the definition: a land cell survives when it
+// is off the top and bottom edges and all its neighbours are land. Numbered
+// from 1; 0 for a cell that does not survive.
+std::vector<int> ReferencePieces(const SizedMap& map) {
+    const size_t n = map.map.cells.size();
+    std::vector<bool> survives(n);
+    for (size_t c = 0; c < n; ++c) {
+        const int y = CellPoint(map.grid, c).y;
+        survives[c] = map.map.cells[c].height >= 1 && y >= 2 && y + 2 < map.grid.height;
+        for (size_t next : ReferenceNeighbours(map, c)) survives[c] = survives[c] && map.map.cells[next].height >= 1;
+    }
+    std::vector<int> piece(n, 0);
+    int count = 0;
+    for (size_t first = 0; first < n; ++first) {
+        if (!survives[first] || piece[first] != 0) continue;
+        piece[first] = ++count;
+        std::deque<size_t> queue{first};
+        while (!queue.empty()) {
+            const size_t cell = queue.front();
+            queue.pop_front();
+            for (size_t next : ReferenceNeighbours(map, cell)) {
+                if (!survives[next] || piece[next] != 0) continue;
+                piece[next] = count;
+                queue.push_back(next);
+            }
+        }
+    }
+    return piece;
 }
 
 TEST(Fairness, HandMadeMaps) {
@@ -235,6 +273,26 @@ TEST(Fairness, AgreesWithTheDefinitionsOnRandomMaps) {
                 }
                 EXPECT_EQ(f.sites[s].nearestOpponent, nearest) << where;
             }
+            const std::string where = std::to_string(shape[0]) + "x" + std::to_string(shape[1]) + " round " +
+                                      std::to_string(round);
+            const Reach reach = MeasureReach(map, f);
+            ASSERT_EQ(reach.flatLand.size(), reach.radii.size()) << where;
+            for (size_t s = 0; s < siteCells.size(); ++s) {
+                for (size_t r = 0; r < reach.radii.size(); ++r) {
+                    long flat = 0;
+                    for (size_t c = 0; c < map.map.cells.size(); ++c) {
+                        const int h = map.map.cells[c].height;
+                        if ((h == 1 || h == 2) && overLand[s][c] >= 0 && overLand[s][c] <= reach.radii[r]) ++flat;
+                    }
+                    EXPECT_EQ(reach.flatLand[r][s], flat) << where << " site " << s << " radius " << reach.radii[r];
+                }
+                long territoryFlat = 0;
+                for (size_t c = 0; c < map.map.cells.size(); ++c) {
+                    const int h = map.map.cells[c].height;
+                    territoryFlat += f.territoryOf[c] == int32_t(s) && (h == 1 || h == 2);
+                }
+                EXPECT_EQ(f.sites[s].territoryFlat, territoryFlat) << where << " site " << s;
+            }
             for (size_t c = 0; c < map.map.cells.size(); ++c) {
                 int32_t owner = -1;
                 if (map.map.cells[c].height >= 1) {
@@ -254,6 +312,102 @@ TEST(Fairness, AgreesWithTheDefinitionsOnRandomMaps) {
             }
         }
     }
+}
+
+// Discs of land joined by lines, so that erosion leaves pieces, with a site
+// at each disc's centre and on a few other cells, eroded ones among them: the connections
+// join exactly the pieces the sites stand in, each from a piece already joined.
+TEST(Fairness, ThinConnectionsAgreeWithTheDefinitionOnRandomMaps) {
+    std::mt19937 random(33);
+    const int shapes[][2] = {{16, 12}, {30, 20}, {40, 24}, {64, 16}};
+    size_t parted = 0;
+    for (const auto& shape : shapes) {
+        for (int round = 0; round < 20; ++round) {
+            // Discs of land that overlap, touch or stand apart, and stray cells,
+            SizedMap map = MakeMap(shape[0], shape[1], 8, [&](int, int) { return random() % 30 == 0 ? Land() : Water(); });
+            // joined one to the next by a line of land one cell wide or three.
+            const size_t discs = 2 + random() % 5;
+            std::vector<size_t> centres;
+            for (size_t d = 0; d < discs; ++d) {
+                const size_t centre = random() % map.map.cells.size();
+                const long radius = 1 + long(random() % 4);
+                for (size_t c = 0; c < map.map.cells.size(); ++c) {
+                    if (StepDistance(map.grid, c, centre) <= radius) map.map.cells[c] = Land();
+                }
+                const bool wide = random() % 2 == 0;
+                for (size_t c = d > 0 ? centres.back() : centre; c != centre;) {
+                    size_t next = c;
+                    for (size_t n : ReferenceNeighbours(map, c)) {
+                        if (wide) map.map.cells[n] = Land();
+                        if (StepDistance(map.grid, n, centre) < StepDistance(map.grid, next, centre)) next = n;
+                    }
+                    c = next;
+                    map.map.cells[c] = Land();
+                }
+                centres.push_back(centre);
+            }
+            for (size_t c : centres) map.map.cells[c].landingSite = true;
+            const std::vector<int> piece = ReferencePieces(map);
+            for (size_t c = 0; c < map.map.cells.size(); ++c) {
+                if (map.map.cells[c].height >= 1 && random() % 100 < (piece[c] != 0 ? 2u : 1u)) {
+                    map.map.cells[c].landingSite = true;
+                }
+            }
+            const Fairness f = Measure(map);
+            const Reach reach = MeasureReach(map, f);
+            const std::string where = std::to_string(shape[0]) + "x" + std::to_string(shape[1]) + " round " +
+                                      std::to_string(round);
+            // A site on an eroded cell goes with the piece nearest it over
+            // land: -1 when pieces tie, or none is left on its landmass.
+            std::vector<int> siteIn(f.sites.size());
+            for (size_t s = 0; s < f.sites.size(); ++s) {
+                siteIn[s] = piece[f.sites[s].cell];
+                if (siteIn[s] != 0) continue;
+                const std::vector<int> steps = ReferenceSteps(map, f.sites[s].cell, true);
+                int best = -1;
+                siteIn[s] = -1;
+                for (size_t c = 0; c < steps.size(); ++c) {
+                    if (piece[c] == 0 || steps[c] < 0) continue;
+                    if (best < 0 || steps[c] < best) {
+                        best = steps[c];
+                        siteIn[s] = piece[c];
+                    } else if (steps[c] == best && piece[c] != siteIn[s]) {
+                        siteIn[s] = -1;
+                    }
+                }
+            }
+            for (int landmass = 1; landmass <= f.landmasses; ++landmass) {
+                std::vector<int> pieces;
+                bool known = true;  // every site's piece
+                for (size_t s = 0; s < f.sites.size(); ++s) {
+                    if (f.sites[s].landmass != landmass) continue;
+                    known = known && siteIn[s] > 0;
+                    if (std::find(pieces.begin(), pieces.end(), siteIn[s]) == pieces.end()) pieces.push_back(siteIn[s]);
+                }
+                std::vector<int> joined = {pieces.empty() ? 0 : pieces[0]};
+                size_t connections = 0;
+                for (const ThinConnection& thin : reach.thin) {
+                    if (thin.landmass != landmass) continue;
+                    ++connections;
+                    EXPECT_FALSE(thin.cells.empty()) << where;
+                    for (size_t c : thin.cells) {
+                        EXPECT_TRUE(map.map.cells[c].height >= 1 && piece[c] == 0) << where << " cell " << c;
+                    }
+                    if (!known) continue;
+                    const int a = siteIn[thin.siteA], b = siteIn[thin.siteB];
+                    EXPECT_NE(std::find(joined.begin(), joined.end(), a), joined.end()) << where;
+                    EXPECT_EQ(std::find(joined.begin(), joined.end(), b), joined.end()) << where;
+                    joined.push_back(b);
+                }
+                if (known && !pieces.empty()) {
+                    EXPECT_EQ(connections, pieces.size() - 1) << where << " landmass " << landmass;
+                    parted += pieces.size() > 1;
+                }
+            }
+        }
+    }
+    // The maps must part some landmasses for the comparison to mean anything.
+    EXPECT_GT(parted, 20u);
 }
 
 // Flat land, opponents by land and landmasses on a map small enough to count by hand.
@@ -303,6 +457,113 @@ TEST(Fairness, TheProfileOnAHandMadeMap) {
     EXPECT_EQ(cut.landmasses, 2);
     EXPECT_EQ(cut.sites[2].nearestOpponentByLand, -1);
     EXPECT_NE(cut.sites[2].landmass, cut.sites[0].landmass);
+}
+
+// Two blobs on a 32 x 16 map, columns 2 .. 10 and 22 .. 30 of rows 3 .. 13
+// (or from `top` when the blobs run up to the top edge), joined by land
+// at columns 11 .. 21 whose rows satisfy `bridge`, with a site in each blob.
+SizedMap TwoBlobs(const std::function<bool(int x, int y)>& bridge, int top = 3) {
+    SizedMap map = MakeMap(32, 16, 2, [&](int x, int y) {
+        const bool blob = (x >= 2 && x <= 10) || (x >= 22 && x <= 30);
+        return (blob && y >= top && y <= 13) || (x >= 11 && x <= 21 && bridge(x, y)) ? Land() : Water();
+    });
+    CellAt(map, 6, 8) = Site(1, 1);
+    CellAt(map, 26, 8) = Site(1, 2);
+    return map;
+}
+
+TEST(Fairness, ThinConnections) {
+    struct Case {
+        const char* name;
+        SizedMap map;
+        std::vector<std::pair<int, int>> cells;  // the eroded cells reported, from site 1's side; none when wide enough
+        bool thin;
+    };
+    const std::vector<std::pair<int, int>> alongRow8 = {{10, 8}, {12, 8}, {14, 8}, {16, 8}, {18, 8}, {20, 8}, {22, 8}};
+    const Case cases[] = {
+        // Cells of one row touch only at their corners: every one has water
+        // beside it, as have the blobs' cells at either end.
+        {"one cell", TwoBlobs([](int, int y) { return y == 8; }), alongRow8, true},
+        {"two cells", TwoBlobs([](int, int y) { return y >= 7 && y <= 9; }), {}, true},
+        // Three steps across (rows 6, 8 and 10): row 8 keeps land all round.
+        {"three cells", TwoBlobs([](int, int y) { return y >= 6 && y <= 10; }), {}, false},
+        // The same three steps against the top edge: the edge erodes the row on it.
+        {"three cells on the cut edge", TwoBlobs([](int, int y) { return y <= 4; }, 0), {}, false},
+        {"two cells on the cut edge", TwoBlobs([](int, int y) { return y <= 2; }, 0), {}, true},
+    };
+    for (const Case& c : cases) {
+        const Fairness f = Measure(c.map);
+        const Reach reach = MeasureReach(c.map, f);
+        ASSERT_EQ(f.sites.size(), 2u) << c.name;
+        ASSERT_EQ(f.landmasses, 1) << c.name;
+        ASSERT_EQ(reach.thin.size(), c.thin ? 1u : 0u) << c.name;
+        if (!c.thin) continue;
+        EXPECT_EQ(reach.thin[0].siteA, 0u) << c.name;
+        EXPECT_EQ(reach.thin[0].siteB, 1u) << c.name;
+        if (c.cells.empty()) continue;
+        std::vector<std::pair<int, int>> found;
+        for (size_t cell : reach.thin[0].cells) found.emplace_back(CellPoint(c.map.grid, cell).x, CellPoint(c.map.grid, cell).y);
+        EXPECT_EQ(found, c.cells) << c.name;
+    }
+
+    // Across the seam: a one-cell bridge from column 30 round to column 2
+    // joins the blobs the other way too; only both bridges thin leave them apart.
+    SizedMap seam = TwoBlobs([](int, int y) { return y >= 6 && y <= 10; });
+    for (int x = 0; x < 32; ++x) {
+        if (x < 2 || x > 30) CellAt(seam, x, x % 2 == 0 ? 8 : 7) = (x % 2 == 0 ? Land() : Water());
+    }
+    EXPECT_TRUE(MeasureReach(seam, Measure(seam)).thin.empty());
+    for (int x = 11; x <= 21; ++x) {
+        for (int y = x % 2; y < 16; y += 2) CellAt(seam, x, y) = y == 8 ? Land() : Water();
+    }
+    const Reach both = MeasureReach(seam, Measure(seam));
+    ASSERT_EQ(both.thin.size(), 1u);
+    // The way round the seam crosses 0 and 2 columns' rims: fewer eroded cells than the 7 in the middle.
+    std::vector<int> columns;
+    for (size_t cell : both.thin[0].cells) columns.push_back(CellPoint(seam.grid, cell).x);
+    EXPECT_EQ(columns, (std::vector<int>{2, 0, 30}));
+
+    // Three blobs in a row, each with a site, joined by one-cell bridges:
+    // two connections join them all, each from a piece already joined.
+    // Row 8 runs round the seam too, but that way crosses more eroded cells.
+    SizedMap three = MakeMap(56, 16, 3, [](int x, int y) {
+        const bool blob = (x >= 2 && x <= 10) || (x >= 18 && x <= 26) || (x >= 34 && x <= 42);
+        return (blob && y >= 3 && y <= 13) || y == 8 ? Land() : Water();
+    });
+    for (int k = 0; k < 3; ++k) CellAt(three, 6 + 16 * k, 8) = Site(1, int16_t(k + 1));
+    const Reach chain = MeasureReach(three, Measure(three));
+    ASSERT_EQ(chain.thin.size(), 2u);
+    EXPECT_EQ(std::make_pair(chain.thin[0].siteA, chain.thin[0].siteB), std::make_pair(size_t(0), size_t(1)));
+    EXPECT_EQ(std::make_pair(chain.thin[1].siteA, chain.thin[1].siteB), std::make_pair(size_t(1), size_t(2)));
+    EXPECT_EQ(chain.thin[1].cells.size(), 5u);
+}
+
+TEST(Fairness, TheReachAndItsProfile) {
+    // Sites 2 .. 4 steps apart on a small map: the reach is never below 12.
+    SizedMap map = MakeMap(32, 2, 4, [](int, int) { return Land(); });
+    const int columns[] = {0, 4, 10, 20};
+    for (int k = 0; k < 4; ++k) CellAt(map, columns[k], 0) = Site(1, int16_t(k + 1));
+    EXPECT_EQ(MeasureReach(map, Measure(map)).reach, 12);
+    // Two sites 66 steps apart either way round a 264-wide map: half the median, 33.
+    SizedMap wide = MakeMap(264, 2, 2, [](int, int) { return Land(); });
+    CellAt(wide, 0, 0) = Site(1, 1);
+    CellAt(wide, 132, 0) = Site(1, 2);
+    EXPECT_EQ(MeasureReach(wide, Measure(wide)).reach, 33);
+    // Sites 27, 27 and 34 steps apart round the map: every nearest opponent
+    // is 27 steps away, and half of it, 13.5, is rounded down.
+    SizedMap odd = MakeMap(176, 2, 3, [](int, int) { return Land(); });
+    CellAt(odd, 0, 0) = Site(1, 1);
+    CellAt(odd, 54, 0) = Site(1, 2);
+    CellAt(odd, 108, 0) = Site(1, 3);
+    const Fairness oddF = Measure(odd);
+    ASSERT_EQ(oddF.sites[0].nearestOpponent, 27);
+    ASSERT_EQ(oddF.sites[2].nearestOpponent, 27);
+    EXPECT_EQ(MeasureReach(odd, oddF).reach, 13);
+    const Reach one = MeasureReach(odd, oddF);
+    ASSERT_EQ(one.radii.front(), 3);
+    ASSERT_EQ(one.radii.back(), 13);
+    ASSERT_EQ(one.flatLand.size(), one.radii.size());
+    ASSERT_EQ(one.ratio.size(), one.radii.size());
 }
 
 }  // namespace

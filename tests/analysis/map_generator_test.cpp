@@ -96,8 +96,13 @@ TEST(Generate, TheSameRequestMakesTheSameBytes) {
 }
 
 TEST(Generate, RefusesWhatCannotBeMadeWithTheRealReason) {
-    struct Case { int width, height, players, water; const char* reason; };
+    struct Case { int width, height, players, water; const char* reason; LandLayout layout = LandLayout::continents; };
     const Case cases[] = {
+        // No water cell: nothing parts the landmasses islands, and continents for 4 sites or more, need.
+        {64, 64, 2, 0, "64x64 with 0% water has no water to part landmasses; islands for 2 landing sites needs 2 of them",
+         LandLayout::islands},
+        {64, 64, 4, 0, "64x64 with 0% water has no water to part landmasses; continents for 4 landing sites needs 2 of",
+         LandLayout::continents},
         {64, 64, 2, 100, "64x64 with 100% water has 0 land cells; 2 landing sites need 50 or more"},
         {64, 64, 4, 99, "64x64 with 99% water has 20 land cells; 4 landing sites need 100 or more"},
         {64, 64, 1, 99, "64x64 with 99% water has 20 land cells; 1 landing site needs 25 or more"},
@@ -105,13 +110,28 @@ TEST(Generate, RefusesWhatCannotBeMadeWithTheRealReason) {
         {64, 64, 32, 40, "cannot place 32 landing sites fairly on 64x64 with 40% water as continents: in the last of "},
     };
     for (const Case& c : cases) {
-        const GenerateRequest r = Request(c.width, c.height, c.players, 1, c.water);
+        const GenerateRequest r = Request(c.width, c.height, c.players, 1, c.water, c.layout);
         SizedMap g;
         std::string why;
         EXPECT_FALSE(GenerateMap(r, g, why)) << Describe(r);
         EXPECT_NE(why.find(c.reason), std::string::npos) << Describe(r) << ": " << why;
         EXPECT_EQ(why.find('\n'), std::string::npos) << why;
     }
+    // One landmass is all continents ask of 2 or 3 sites, and all pangaea
+    // asks: made without water as before.
+    for (const GenerateRequest& r : {Request(64, 64, 3, 1, 0, LandLayout::continents),
+                                     Request(64, 64, 4, 1, 0, LandLayout::pangaea)}) {
+        SizedMap g;
+        std::string why;
+        EXPECT_TRUE(GenerateMap(r, g, why)) << Describe(r) << ": " << why;
+    }
+}
+
+TEST(Generate, OneSiteIsNamedByTheLayoutItHas) {
+    EXPECT_EQ(MadeLayoutText(Request(64, 64, 1, 1, 40, LandLayout::continents)),
+              "pangaea (one landing site shares no continent)");
+    EXPECT_EQ(MadeLayoutText(Request(64, 64, 1, 1, 40, LandLayout::islands)), "islands");
+    EXPECT_EQ(MadeLayoutText(Request(64, 64, 2, 1, 40, LandLayout::continents)), "continents");
 }
 
 TEST(Generate, LayoutNamesReadBack) {

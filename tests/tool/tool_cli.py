@@ -368,9 +368,12 @@ def test_balance():
         "Landing sites: 2",
         "Landmasses: 1",
         "",
-        "Position      Owner  Local land  Territory  Nearest opponent  By land  Landmass  Flat land at     4     6     9    12",
-        "0,0               1          16          7                 1        1         1                  16    16    16    16",
-        "14,0              2          16          7                 1        1         1                  16    16    16    16",
+        "Position      Owner  Local land  Territory  Territory flat  Nearest opponent  By land  Landmass  Flat land at"
+        "     4     6     9    12",
+        "0,0               1          16          7               7                 1        1         1"
+        "                  16    16    16    16",
+        "14,0              2          16          7               7                 1        1         1"
+        "                  16    16    16    16",
         "",
         "Local-land ratio (min / max):       1.0000",
         "Territory fairness (Jain's index):  1.0000",
@@ -379,6 +382,17 @@ def test_balance():
         "Flat-land ratio at radius 6 (min / max): 1.0000",
         "Flat-land ratio at radius 9 (min / max): 1.0000",
         "Flat-land ratio at radius 12 (min / max): 1.0000",
+        "Territory flat-land ratio (min / max): 1.0000",
+        "",
+        "Reach: 12 steps (the larger of 12 and half the median nearest opponent)",
+        "Flat-land ratio (min / max) at each radius up to the reach:",
+        "Radius   Ratio  Poorest (flat land)  Richest (flat land)",
+        "     3  1.0000  0,0: 13              0,0: 13",
+    ] + [f"{r:6}  1.0000  0,0: 16              0,0: 16" for r in range(4, 13)] + [
+        "",
+        # Both rows are on the map's edges, so erosion takes all the land.
+        "Thin connections: 1 (widen the land round the cells listed, from the first site's side)",
+        "Landmass 1, 0,0 to 14,0, 2 cells: 0,0 14,0",
     ]) + "\n"
     check(result.code == 0 and result.err == "", f"balance: {result}")
     if result.out != expected:
@@ -389,25 +403,32 @@ def test_balance():
     report = json.loads(result.out)
     check(report == {
         "radius": 1, "radii": [1, 2, 6], "landmasses": 1,
-        "sites": [{"x": 0, "y": 0, "owner": 1, "localLand": 5, "territory": 7, "nearestOpponent": 1,
-                   "nearestOpponentByLand": 1, "landmass": 1, "flatLand": [5, 9, 16]},
-                  {"x": 14, "y": 0, "owner": 2, "localLand": 5, "territory": 7, "nearestOpponent": 1,
-                   "nearestOpponentByLand": 1, "landmass": 1, "flatLand": [5, 9, 16]}],
+        "sites": [{"x": 0, "y": 0, "owner": 1, "localLand": 5, "territory": 7, "territoryFlatLand": 7,
+                   "nearestOpponent": 1, "nearestOpponentByLand": 1, "landmass": 1, "flatLand": [5, 9, 16]},
+                  {"x": 14, "y": 0, "owner": 2, "localLand": 5, "territory": 7, "territoryFlatLand": 7,
+                   "nearestOpponent": 1, "nearestOpponentByLand": 1, "landmass": 1, "flatLand": [5, 9, 16]}],
         "localLandRatio": 1.0, "territoryJain": 1.0, "opponentRatio": 1.0,
-        "flatRatio": [1.0, 1.0, 1.0]}, f"balance --json: {report}")
+        "flatRatio": [1.0, 1.0, 1.0], "reach": 12,
+        "profile": [{"radius": 3, "ratio": 1.0, "flatLand": [13, 13]}] +
+                   [{"radius": r, "ratio": 1.0, "flatLand": [16, 16]} for r in range(4, 13)],
+        "territoryFlatRatio": 1.0,
+        "thinConnections": [{"landmass": 1, "sites": [0, 1], "cells": [[0, 0], [14, 0]]}]},
+          f"balance --json: {report}")
 
     # One site read from standard input: its row, and nothing to compare.
     lone = write_map("lone.map", 4, 2, 1, [(1, 1, 1), (0, 0, 0), (1, 0, 0), (1, 0, 0)])
     with open(lone) as f:
         child = subprocess.run([TOOL, "balance", "-"], stdin=f, capture_output=True, text=True, cwd=WORK)
     check(child.returncode == 0 and child.stdout.startswith("File: standard input\n") and
-          child.stdout.endswith("0,0               1           3          3                 -        -         1"
-                                "                   3     3     3     3\n\n"
+          child.stdout.endswith("0,0               1           3          3               3                 -        -"
+                                "         1                   3     3     3     3\n\n"
                                 "Fewer than two landing sites: nothing to compare.\n"), f"balance -: {child}")
     report = json.loads(run("balance", lone, "--json").out)
     check(report["sites"][0]["nearestOpponent"] is None and report["sites"][0]["nearestOpponentByLand"] is None and
           report["localLandRatio"] is None and report["territoryJain"] is None and report["opponentRatio"] is None and
-          report["flatRatio"] == [None] * 4, f"one site as JSON: {report}")
+          report["flatRatio"] == [None] * 4 and report["territoryFlatRatio"] is None and report["reach"] == 12 and
+          report["profile"][-1] == {"radius": 12, "ratio": None, "flatLand": [3]} and report["thinConnections"] == [],
+          f"one site as JSON: {report}")
     empty = json.loads(run("balance", write_map("empty.map", 2, 2, 0, [(0, 0, 0)] * 2), "--json").out)
     check(empty["sites"] == [] and empty["opponentRatio"] is None, f"no site as JSON: {empty}")
 
@@ -434,8 +455,16 @@ def test_balance():
     check(result.code == 0 and result.out.startswith(f"File: {seam}\n"), f"balance --picture: {result}")
     check_picture(path("seam.png"), 16 * 32, 32 + 16)
 
+    result = run("balance", seam, "--plot", "seam.svg")
+    with open(path("seam.svg"), encoding="utf-8") as f:
+        svg = f.read()
+    check(result.code == 0 and result.out.startswith(f"File: {seam}\n") and svg.startswith("<svg ") and
+          svg.count("<polyline") == 2 and ">reach 12<" in svg, f"balance --plot: {result}")
+
     before = listing()
     failures = [
+        (["balance", seam, "--plot", "plot.png"], 2), (["balance", seam, "--plot", "plot.txt"], 2),
+        (["balance", seam, "--plot", "nowhere/plot.svg"], 3),
         (["balance"], 2), (["balance", seam, seam], 2), (["balance", seam, "--radius", "-1"], 2),
         (["balance", seam, "--radius", "65536"], 2), (["balance", seam, "--radius", "six"], 2),
         (["balance", seam, "--radii", ""], 2), (["balance", seam, "--radii", "4,,6"], 2),
@@ -491,6 +520,11 @@ def test_generate():
         report = json.loads(run("balance", f"{layout}.map", "--json").out)
         check(len({site["landmass"] for site in report["sites"]}) == landmasses, f"{layout}: {report}")
 
+    # One site shares no continent: the line names the layout the map has.
+    result = run("generate", "one.map", "--size", "64x64", "--players", "1", "--seed", "5")
+    check(result.code == 0 and result.out == "one.map: 64x64, 1 player, seed 5, water 40.0%, "
+          "pangaea (one landing site shares no continent)\n", f"generate one player: {result}")
+
     # Without --seed the chosen seed is printed, and makes the same map again.
     chosen = run("generate", "chosen.map", "--size", "32x16", "--players", "2", "--water", "25")
     words = chosen.out.split()
@@ -516,6 +550,8 @@ def test_generate():
          "64x64 with 100% water has 0 land cells; 3 landing sites need 75 or more"),
         (["--size", "64x64", "--players", "4", "--water", "99"], 1,
          "64x64 with 99% water has 20 land cells; 4 landing sites need 100 or more"),
+        (["--size", "64x64", "--players", "4", "--water", "0", "--layout", "islands"], 1,
+         "64x64 with 0% water has no water to part landmasses; islands for 4 landing sites needs 4 of them"),
     ]:
         result = run("generate", old, *args)
         check(result.code == code and result.out == "" and result.err.startswith("mapeditor-tool: ") and
