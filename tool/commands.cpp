@@ -13,7 +13,8 @@ const Command* const commands[] = {
 const char summary[] =
     "Looks at a \".map\" file of the map editor without opening the editor.\n"
     "A map file named - is read from standard input; map files may also be\n"
-    "pipes or other files that can be read from start to end.\n";
+    "pipes or other files that can be read from start to end. Each option is\n"
+    "given at most once.\n";
 
 const char statuses[] =
     "Exit status: 0 done (check: no fault; diff: the maps are the same), 1 a map\n"
