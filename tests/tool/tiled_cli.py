@@ -140,11 +140,19 @@ def test_missing_cells_and_refusals():
     filled = run("tiled", "import", "hole.tmx", "hole.map", "--missing", "2")
     check(filled.code == 0 and map_cells(path("hole.map"))[3][3][0] == 2, f"--missing 2: {filled}")
     write_text("even.tmx", text.replace('staggerindex="odd"', 'staggerindex="even"'))
+    write_text("bare.tmx", text.replace('orientation="staggered"', ''))
+    write_text("axis.tmx", text.replace('staggeraxis="y"', ''))
     before = listing()
     refusals = [
         (["tiled", "import", "even.tmx", "e.map"], 1, "mapeditor-tool: even.tmx: the map is staggered with stagger axis y "
          "and stagger index even: mapeditor-tool reads staggered maps with stagger axis y and stagger index odd, as it "
          "exports them\n"),
+        # What the file does not say is named as missing, never as an empty word.
+        (["tiled", "import", "bare.tmx", "e.map"], 1, "mapeditor-tool: bare.tmx: the map has no orientation: "
+         "mapeditor-tool reads staggered maps with stagger axis y and stagger index odd, as it exports them\n"),
+        (["tiled", "import", "axis.tmx", "e.map"], 1, "mapeditor-tool: axis.tmx: the map is staggered with no stagger "
+         "axis and stagger index odd: mapeditor-tool reads staggered maps with stagger axis y and stagger index odd, "
+         "as it exports them\n"),
         (["tiled", "import", "flat.map", "e.map"], 1, "mapeditor-tool: flat.map: line 1: not an XML document\n"),
         (["tiled", "import", "none.tmx", "e.map"], 1, "mapeditor-tool: none.tmx: Cannot open the file: No such file or directory\n"),
         (["tiled", "export", "flat.map", "flat.xml"], 2, None),
