@@ -31,6 +31,9 @@ OTHER_DRAWING_TABLE = ""
 WORK = ""
 # A render holds a band of at most 4 Mi pixels whatever the map's shape.
 PEAK_LIMIT_KB = 48 * 1024
+# A sanitizer build's memory holds the sanitizers' own bookkeeping too: the
+# bound is for the plain build.
+SANITIZED = os.environ.get("MAPEDITOR_SANITIZED") == "1"
 
 
 class Run:
@@ -852,7 +855,8 @@ def test_largest_maps():
         peak_kb = int(result.stderr.split()[-1])
         check_picture(path("big.png"), width * 32, height * 16 + 16)
         print(f"  {width} x {height}{' --grid' if grid else ''}: {seconds:.1f} s, peak {peak_kb // 1024} MB")
-        check(peak_kb < PEAK_LIMIT_KB, f"render {width} x {height} peaked at {peak_kb} KB, over {PEAK_LIMIT_KB} KB")
+        check(SANITIZED or peak_kb < PEAK_LIMIT_KB,
+              f"render {width} x {height} peaked at {peak_kb} KB, over {PEAK_LIMIT_KB} KB")
         os.remove(path("big.png"))
 
 
