@@ -256,7 +256,7 @@ bool ReadTilesetFile(const std::string& source, const TilesetFileReader& readTil
                      std::string& error) {
     std::string text, why;
     if (!readTileset(source, text, why)) {
-        error = "tileset " + source + ": " + why;
+        error = "tileset " + Shown(source) + ": " + why;
         return false;
     }
     const bool xml = source.size() >= 4 && source.compare(source.size() - 4, 4, ".tsx") == 0;
@@ -264,7 +264,7 @@ bool ReadTilesetFile(const std::string& source, const TilesetFileReader& readTil
         XmlElement root;
         if (!ParseXml(text, root, why) || (root.name != "tileset" && (why = "not a TSX tileset", true)) ||
             !ReadXmlTileset(root, out, why)) {
-            error = "tileset " + source + ": " + why;
+            error = "tileset " + Shown(source) + ": " + why;
             return false;
         }
         return true;
@@ -272,7 +272,7 @@ bool ReadTilesetFile(const std::string& source, const TilesetFileReader& readTil
     JsonValue root;
     if (!ParseJson(text, root, why) || (root.type != JsonType::Object && (why = "not a JSON tileset", true)) ||
         !ReadJsonTileset(root, out, why)) {
-        error = "tileset " + source + ": " + why;
+        error = "tileset " + Shown(source) + ": " + why;
         return false;
     }
     return true;
@@ -327,7 +327,7 @@ bool ReadXmlLayers(const XmlElement& parent, const TiledMap& map, int depth, std
         layer.locked = TextAttribute(child, "locked", "0") == "1";
         if ((XmlAttribute(child, "offsetx") && !ParseOffset(*XmlAttribute(child, "offsetx"), layer.offsetX)) ||
             (XmlAttribute(child, "offsety") && !ParseOffset(*XmlAttribute(child, "offsety"), layer.offsetY))) {
-            error = "layer " + layer.name + " has an offset that is not a number";
+            error = "layer " + Shown(layer.name) + " has an offset that is not a number";
             return false;
         }
         if (!ReadXmlProperties(child, layer.properties, error)) return false;
@@ -337,7 +337,7 @@ bool ReadXmlLayers(const XmlElement& parent, const TiledMap& map, int depth, std
                 !IntAttribute(child, "height", map.height, 0, 1L << 30, height, error))
                 return false;
             if (width != map.width || height != map.height) {
-                error = "layer " + layer.name + " is " + std::to_string(width) + " x " + std::to_string(height) +
+                error = "layer " + Shown(layer.name) + " is " + std::to_string(width) + " x " + std::to_string(height) +
                         " tiles, the map " + std::to_string(map.width) + " x " + std::to_string(map.height);
                 return false;
             }
@@ -349,7 +349,7 @@ bool ReadXmlLayers(const XmlElement& parent, const TiledMap& map, int depth, std
             if (data == nullptr) {
                 layer.gids.assign(count, 0);
             } else if (!ReadXmlData(*data, count, layer.gids, error)) {
-                error = "layer " + layer.name + ": " + error;
+                error = "layer " + Shown(layer.name) + ": " + error;
                 return false;
             }
         }
@@ -560,7 +560,7 @@ bool ReadJsonLayers(const JsonValue& parent, const TiledMap& map, int depth, std
         const JsonValue* offsetY = JsonMember(item, "offsety");
         if ((offsetX != nullptr && (offsetX->type != JsonType::Number || std::fabs(offsetX->number) > 1e9)) ||
             (offsetY != nullptr && (offsetY->type != JsonType::Number || std::fabs(offsetY->number) > 1e9))) {
-            error = "layer " + layer.name + " has an offset that is not a number";
+            error = "layer " + Shown(layer.name) + " has an offset that is not a number";
             return false;
         }
         if (offsetX != nullptr) layer.offsetX = int(std::lround(offsetX->number));
@@ -572,12 +572,12 @@ bool ReadJsonLayers(const JsonValue& parent, const TiledMap& map, int depth, std
                 !JsonInt(item, "height", map.height, 0, 1L << 30, height, error))
                 return false;
             if (width != map.width || height != map.height) {
-                error = "layer " + layer.name + " is " + std::to_string(width) + " x " + std::to_string(height) +
+                error = "layer " + Shown(layer.name) + " is " + std::to_string(width) + " x " + std::to_string(height) +
                         " tiles, the map " + std::to_string(map.width) + " x " + std::to_string(map.height);
                 return false;
             }
             if (!ReadJsonData(item, size_t(map.width) * size_t(map.height), layer.gids, error)) {
-                error = "layer " + layer.name + ": " + error;
+                error = "layer " + Shown(layer.name) + ": " + error;
                 return false;
             }
         }
@@ -834,3 +834,5 @@ const TiledProperty* FindProperty(const std::vector<TiledProperty>& properties, 
     }
     return nullptr;
 }
+
+std::string Shown(const std::string& text) { return text.empty() ? "\"\"" : text; }

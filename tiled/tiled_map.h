@@ -88,3 +88,7 @@ std::string FormatTiledMap(const TiledMap& map, TiledFormat format);
 
 // The first property of that name, or null.
 const TiledProperty* FindProperty(const std::vector<TiledProperty>& properties, const char* name);
+
+// A name or value from the file as messages show it: "" for an empty one,
+// so that no message holds an empty word.
+std::string Shown(const std::string& text);

@@ -256,7 +256,7 @@ TileMeaning MeaningOf(const TiledMap& tiled, uint32_t gid) {
     const uint32_t id = gid - set->firstGid;
     if (set->tileCount > 0 && id >= uint32_t(set->tileCount)) return meaning;
     meaning.known = true;
-    meaning.where = "tile " + std::to_string(id) + " of tileset " + (set->name.empty() ? set->source : set->name);
+    meaning.where = "tile " + std::to_string(id) + " of tileset " + Shown(set->name.empty() ? set->source : set->name);
     for (const TiledTile& tile : set->tiles) {
         if (tile.id != id) continue;
         for (const TiledProperty& p : tile.properties) {
@@ -294,7 +294,7 @@ struct LayerReader {
             if (gid == 0) continue;
             const TileMeaning& meaning = Meaning(gid);
             if (!meaning.known || !(meaning.*has)) {
-                error = "layer " + layer.name + ", cell " + CellName(grid, cell) + ": " +
+                error = "layer " + Shown(layer.name) + ", cell " + CellName(grid, cell) + ": " +
                         (meaning.known ? meaning.where + " has no " + property + " property"
                                        : "tile " + std::to_string(gid) + " belongs to no tileset") +
                         ", so it is not one of the export's " + property + " tiles";
@@ -303,7 +303,7 @@ struct LayerReader {
             take(cell, meaning);
         }
         if (flipped > 0)
-            notes.push_back("layer " + layer.name + ": " + std::to_string(flipped) +
+            notes.push_back("layer " + Shown(layer.name) + ": " + std::to_string(flipped) +
                             (flipped == 1 ? " flipped tile read as not flipped" : " flipped tiles read as not flipped"));
         return true;
     }
@@ -320,11 +320,11 @@ bool FindLayers(const TiledMap& tiled, const TiledLayer* found[], std::vector<st
             if (role != nullptr ? role->value == allRoles[r].role : layer.name == allRoles[r].name) match = r;
         }
         if (match == roleCount || layer.kind != "tilelayer") {
-            notes.push_back("layer " + layer.name + " is not one of the export's; ignored");
+            notes.push_back("layer " + Shown(layer.name) + " is not one of the export's; ignored");
             continue;
         }
         if (found[match] != nullptr) {
-            error = "layers " + found[match]->name + " and " + layer.name + " both hold the " + allRoles[match].role +
+            error = "layers " + Shown(found[match]->name) + " and " + Shown(layer.name) + " both hold the " + allRoles[match].role +
                     ": remove one";
             return false;
         }
@@ -358,7 +358,7 @@ bool CheckMapSettings(const TiledMap& tiled, std::string& error) {
     if (!TiledMapFitsAMap(tiled.width, tiled.height, error)) return false;
     const TiledProperty* format = FindProperty(tiled.properties, "format");
     if (format != nullptr && format->value != tiledFormatName) {
-        error = "its format property says " + format->value + ", not " + tiledFormatName;
+        error = "its format property says " + Shown(format->value) + ", not " + tiledFormatName;
         return false;
     }
     const TiledProperty* version = FindProperty(tiled.properties, "version");
@@ -366,7 +366,7 @@ bool CheckMapSettings(const TiledMap& tiled, std::string& error) {
     if (version != nullptr) {
         const auto result = std::from_chars(version->value.data(), version->value.data() + version->value.size(), number);
         if (result.ec != std::errc() || number > tiledFormatVersion) {
-            error = "it is of format version " + version->value + "; this mapeditor-tool reads version " +
+            error = "it is of format version " + Shown(version->value) + "; this mapeditor-tool reads version " +
                     std::to_string(tiledFormatVersion);
             return false;
         }

@@ -142,6 +142,7 @@ def test_missing_cells_and_refusals():
     write_text("even.tmx", text.replace('staggerindex="odd"', 'staggerindex="even"'))
     write_text("bare.tmx", text.replace('orientation="staggered"', ''))
     write_text("axis.tmx", text.replace('staggeraxis="y"', ''))
+    write_text("format.tmx", text.replace('value="mapeditor-map"', 'value=""'))
     before = listing()
     refusals = [
         (["tiled", "import", "even.tmx", "e.map"], 1, "mapeditor-tool: even.tmx: the map is staggered with stagger axis y "
@@ -153,6 +154,8 @@ def test_missing_cells_and_refusals():
         (["tiled", "import", "axis.tmx", "e.map"], 1, "mapeditor-tool: axis.tmx: the map is staggered with no stagger "
          "axis and stagger index odd: mapeditor-tool reads staggered maps with stagger axis y and stagger index odd, "
          "as it exports them\n"),
+        (["tiled", "import", "format.tmx", "e.map"], 1,
+         'mapeditor-tool: format.tmx: its format property says "", not mapeditor-map\n'),
         (["tiled", "import", "flat.map", "e.map"], 1, "mapeditor-tool: flat.map: line 1: not an XML document\n"),
         (["tiled", "import", "none.tmx", "e.map"], 1, "mapeditor-tool: none.tmx: Cannot open the file: No such file or directory\n"),
         (["tiled", "export", "flat.map", "flat.xml"], 2, None),
@@ -168,6 +171,14 @@ def test_missing_cells_and_refusals():
               f"{' '.join(args)}: {result}")
         check(code == 1 or result.err.endswith("Try 'mapeditor-tool --help'.\n"), f"{' '.join(args)}: {result}")
     check(listing() == before, "a refused command wrote a file")
+
+    # A layer of the user's own without a name is passed over, and named so.
+    unnamed = text.replace('<layer id="1"', '<layer id="99" name="" width="4" height="4"><data encoding="csv">\n'
+                           + ",".join(["0"] * 16) + '\n</data></layer>\n <layer id="1"', 1)
+    write_text("unnamed.tmx", unnamed)
+    result = run("tiled", "import", "unnamed.tmx", "unnamed.map")
+    check(result.code == 0 and result.err == 'mapeditor-tool: note: unnamed.tmx: layer "" is not one of the export\'s; '
+                                             'ignored\n', f"a layer without a name: {result}")
 
     # A picture of someone else's under a tileset picture's name stays.
     write_text("other-owners.png", "my own picture")
