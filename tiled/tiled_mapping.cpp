@@ -324,8 +324,8 @@ bool FindLayers(const TiledMap& tiled, const TiledLayer* found[], std::vector<st
             continue;
         }
         if (found[match] != nullptr) {
-            error = "layers " + Shown(found[match]->name) + " and " + Shown(layer.name) + " both hold the " + allRoles[match].role +
-                    ": remove one";
+            error = "layers " + Shown(found[match]->name) + " and " + Shown(layer.name) + " both hold the " +
+                    allRoles[match].role + ": remove one";
             return false;
         }
         found[match] = &layer;

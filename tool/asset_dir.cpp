@@ -24,7 +24,8 @@ bool ProgramFolder(std::string& folder, std::string& error) {
     char name[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", name, sizeof name);
     if (length <= 0 || size_t(length) >= sizeof name) {
-        error = Reason("the file mapeditor-tool runs from is unknown: /proc/self/exe", length < 0 ? errno : ENAMETOOLONG);
+        error = Reason("the file mapeditor-tool runs from is unknown: /proc/self/exe",
+                       length < 0 ? errno : ENAMETOOLONG);
         return false;
     }
     const std::string path(name, size_t(length));

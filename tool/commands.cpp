@@ -159,7 +159,7 @@ std::string HelpText() {
 }
 
 int RunTool(const std::vector<std::string>& words) {
-    if (words.empty()) return UsageError("no command given");
+    if (words.empty() || words[0].empty()) return UsageError("no command given");
     const std::string& name = words[0];
     if (name == "--version") {
         std::puts("mapeditor-tool " MAPEDITOR_VERSION);
@@ -185,7 +185,8 @@ int RunTool(const std::vector<std::string>& words) {
                 const std::string second = std::string(c->name).substr(name.size() + 1);
                 choices += choices.empty() ? second : (c == group.back() ? " or " : ", ") + second;
             }
-            return UsageError(name + " needs " + choices + (words.size() > 1 ? ", not " + words[1] : ""));
+            const bool named = words.size() > 1 && !words[1].empty();
+            return UsageError(name + " needs " + choices + (named ? ", not " + words[1] : ""));
         }
         group = {picked};
         used = 2;

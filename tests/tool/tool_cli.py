@@ -256,6 +256,8 @@ def test_command_line():
         (["check", "x.map", ""], "the map's name is empty"),
         (["diff", "x.map", ""], "the map's name is empty"),
         (["heights", "import", "", "a.map"], "the picture's name is empty"),
+        ([""], "no command given"),
+        (["heights", ""], "heights needs export or import"),
     ]:
         result = run(*args)
         check(result.code == 2 and result.out == "" and
