@@ -101,12 +101,9 @@ bool ReadLink(int folder, const std::string& name, struct stat& info, std::strin
     if (link < 0) return false;
     char buffer[PATH_MAX];
     ssize_t length = -1;
-    if (fstat(link, &info) != 0) {
-        length = -1;
-    } else if (!S_ISLNK(info.st_mode)) {
-        errno = EINVAL;
-    } else {
-        length = readlinkat(link, "", buffer, sizeof buffer);
+    if (fstat(link, &info) == 0) {
+        if (S_ISLNK(info.st_mode)) length = readlinkat(link, "", buffer, sizeof buffer);
+        if (!S_ISLNK(info.st_mode)) errno = EINVAL;
         if (length == 0) errno = ENOENT;
         if (length > 0 && size_t(length) >= sizeof buffer) errno = ENAMETOOLONG;
     }
