@@ -3,13 +3,18 @@
 //
 // A replacement is written to a hidden temporary file beside the target,
 // flushed to the disk, and only then renamed over the target, so the target
-// holds either its old or its new content, never a part. A name that is a
-// symbolic link is written through: the file it leads to gets the content
-// and the link stays, unless the link lies in a sticky world-writable folder
-// (such as /tmp) and belongs to neither the user nor the folder's owner. An
-// existing target the user may not write is refused; one the user may write
-// in a folder where no file can be made is written over in place.
+// holds either its old or its new content, never a part; a save also removes
+// such files that saves killed outright left in its folder. A name that is a
+// symbolic link, or leads through links to folders, is written through: the
+// file it leads to gets the content and the links stay, unless a link on the
+// way lies in a sticky world-writable folder (such as /tmp) and belongs to
+// neither the user nor the folder's owner. An existing target the user may
+// not write is refused; one the user may write in a folder where no file can
+// be made is written over in place, one writer at a time, with signals held
+// till it is whole.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstdio>
 #include <memory>
@@ -41,6 +46,22 @@ struct SafeFile {
 SafeFile BeginSafeFile(const char* target, std::string& error);
 // All of `content` in place of `target`.
 bool WriteFileSafely(const char* target, const std::string& content, std::string& error);
+
+// Where a write to a name would land, links followed as the writer follows
+// them: the folder and the name in it, and the file when one is there.
+struct FileSpot {
+    dev_t folderDevice = 0;
+    ino_t folderInode = 0;
+    std::string name;
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+// False with the reason when the write could not begin there (no such
+// folder, another user's link in a shared folder, ...).
+bool LocateTarget(const char* target, FileSpot& spot, std::string& error);
+// Whether two spots are one file, or the same name in the same folder.
+bool SameSpot(const FileSpot& a, const FileSpot& b);
 
 // Makes every signal whose default action ends the process (but the ones
 // that report a fault of the program itself) remove the temporary file of

@@ -27,7 +27,7 @@ bool Draw(HeadlessDrawing* drawing, const SizedMap& map, bool grid, bool minimap
     return minimap ? DrawMinimapPicture(map, rows, error) : DrawMapPicture(map, ArtworkOf(*drawing), grid, rows, error);
 }
 
-const DrawingLibrary library = {Start, Stop, SizeOf, Draw};
+const DrawingLibrary library = {drawingTableVersion, Start, Stop, SizeOf, Draw};
 
 }  // namespace
 

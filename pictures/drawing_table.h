@@ -6,6 +6,7 @@
 // would otherwise cost every command their loading at start-up.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "map/map_model.h"
@@ -14,9 +15,16 @@
 // SDL started headless and the artwork loaded, as the library keeps them.
 struct HeadlessDrawing;
 
+// The layout of the table below; any change to it takes the next number,
+// so that a program never calls into a table it reads otherwise.
+constexpr uint32_t drawingTableVersion = 1;
+
 // What the library offers, handed out by the function it exports under the
 // name drawingLibraryEntry.
 struct DrawingLibrary {
+    // drawingTableVersion as the library was built: the first member in
+    // every layout, checked before anything else is used.
+    uint32_t version;
     // Starts SDL on its dummy video driver and loads the terrain tiles and
     // player colours of `assetDir`; null with a one-line reason, nothing
     // left started.

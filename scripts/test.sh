@@ -59,7 +59,7 @@ build_and_test() {
 
 if stage "packages" ./scripts/install-deps.sh; then
   build_and_test "plain" build "ctest --output-on-failure -j2" --
-  build_and_test "sanitizers" build-asan "ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j2 -L unit" -- \
+  build_and_test "sanitizers" build-asan "ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j2 -L 'unit|sanitized'" -- \
     -DMAPEDITOR_SANITIZE=ON -DMAPEDITOR_E2E=OFF -DMAPEDITOR_BENCH=OFF
   build_and_test "fuzzing" build-fuzz "ctest --output-on-failure" -- -DMAPEDITOR_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++
 else

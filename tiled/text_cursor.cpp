@@ -55,6 +55,7 @@ void AppendUtf8(std::string& out, uint32_t code) {
 }
 
 std::string ShownText(std::string_view text, size_t limit) {
+    if (text.empty()) return "\"\"";  // never an empty word in a message
     std::string out;
     size_t shown = text.size() > limit ? limit : text.size();
     // Cut between characters, not inside one.

@@ -38,5 +38,5 @@ void AppendUtf8(std::string& out, uint32_t code);
 // Text from a file as a message may show it: control characters (C0, DEL
 // and C1, which terminals obey) written as \n, \e, \x9b and the like, and
 // cut after `limit` bytes with the length said, so that a name or value
-// neither steers the terminal nor floods it.
+// neither steers the terminal nor floods it. An empty text shows as "".
 std::string ShownText(std::string_view text, size_t limit = 60);

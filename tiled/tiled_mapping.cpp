@@ -418,12 +418,19 @@ bool FindLayers(const TiledMap& tiled, const TiledLayer* found[], std::vector<st
     return true;
 }
 
+// "<setting> <value>", or "no <setting>" for a file that gives none, so that
+// a message never holds an empty word.
+std::string Setting(const char* setting, const std::string& value) {
+    return value.empty() ? std::string("no ") + setting : setting + (" " + ShownText(value));
+}
+
 bool CheckMapSettings(const TiledMap& tiled, std::string& error) {
     if (tiled.orientation != "staggered" || tiled.staggerAxis != "y" || tiled.staggerIndex != "odd") {
-        error = "the map is " + (tiled.orientation.empty() ? "without an orientation" : ShownText(tiled.orientation)) +
+        error = (tiled.orientation.empty() ? std::string("the map has no orientation")
+                                           : "the map is " + ShownText(tiled.orientation)) +
                 (tiled.orientation == "staggered" || tiled.orientation == "hexagonal"
-                     ? " with stagger axis " + ShownText(tiled.staggerAxis) + " and stagger index " +
-                           ShownText(tiled.staggerIndex)
+                     ? " with " + Setting("stagger axis", tiled.staggerAxis) + " and " +
+                           Setting("stagger index", tiled.staggerIndex)
                      : std::string()) +
                 ": mapeditor-tool reads staggered maps with stagger axis y and stagger index odd, as it exports them";
         return false;

@@ -16,6 +16,9 @@
 namespace {
 
 constexpr long largestRadius = 65535;
+// Each radius is a column of the table and a measure over every site's
+// land: a handful tells the profile, and the cost grows with each.
+constexpr size_t mostRadii = 16;
 
 // A map with more landing sites than the editor counts players (a byte's
 // worth) is no map to measure, and its measure grows with the sites.
@@ -146,9 +149,13 @@ int RunBalance(const Arguments& args) {
     if (HasOption(args, "--radius") && !ParseWholeNumber(OptionValue(args, "--radius"), 0, largestRadius, radius))
         return UsageError("the radius must be a whole number from 0 to 65535: " + OptionValue(args, "--radius"));
     std::vector<int> radii(std::begin(profileRadii), std::end(profileRadii));
-    if (HasOption(args, "--radii") && !ParseRadii(OptionValue(args, "--radii"), radii))
-        return UsageError("the radii must be whole numbers from 0 to 65535 between commas: " +
-                          OptionValue(args, "--radii"));
+    const std::string radiiList = OptionValue(args, "--radii");
+    const size_t listed = size_t(std::count(radiiList.begin(), radiiList.end(), ',')) + 1;
+    if (HasOption(args, "--radii") && listed > mostRadii)
+        return UsageError("--radii takes at most " + std::to_string(mostRadii) + " radii, not " +
+                          std::to_string(listed));
+    if (HasOption(args, "--radii") && !ParseRadii(radiiList, radii))
+        return UsageError("the radii must be whole numbers from 0 to 65535 between commas: " + radiiList);
     if (HasOption(args, "--radius") && std::find(radii.begin(), radii.end(), int(radius)) == radii.end()) {
         radii.push_back(int(radius));
         std::sort(radii.begin(), radii.end());
@@ -216,7 +223,7 @@ extern const Command balanceCommand = {
     "cells of the narrowest way between them, the cells to widen the land round\n"
     "  --radius   the local-land radius in steps (default 6), added to the\n"
     "             profile\n"
-    "  --radii    the profile's radii, e.g. 4,6,9,12 (the default)\n"
+    "  --radii    the profile's radii (default 4,6,9,12), at most 16\n"
     "  --json     one JSON object instead of the table\n"
     "  --picture  a PNG overview: heights with hills darker than flat land,\n"
     "             territories in their owners' colours, and the sites\n"

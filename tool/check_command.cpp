@@ -67,7 +67,10 @@ bool CheckFile(const std::string& word) {
 int RunCheck(const Arguments& args) {
     if (args.words.empty()) return UsageError("check needs a map file");
     int standardInput = 0;
-    for (const std::string& word : args.words) standardInput += word == "-" ? 1 : 0;
+    for (const std::string& word : args.words) {
+        if (word.empty()) return UsageError("the map's name is empty");
+        standardInput += word == "-" ? 1 : 0;
+    }
     if (standardInput > 1) return UsageError("standard input (-) can be checked only once");
     bool clean = true;
     for (const std::string& word : args.words) clean = CheckFile(word) && clean;

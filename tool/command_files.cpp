@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "artwork/artwork_files.h"
+#include "files/safe_file.h"
 #include "tiled/tiled_mapping.h"
 #include "tool/asset_dir.h"
 
@@ -56,6 +59,35 @@ bool SameFile(const std::string& input, const std::string& output) {
     return in.st_dev == out.st_dev && in.st_ino == out.st_ino;
 }
 
+// Where a write to each file the editor starts from would land: in the
+// working folder, in the --assets folder and in the artwork mapeditor-tool
+// draws with itself, which every user's map folder may link to.
+std::vector<FileSpot> ArtworkSpots(const Arguments& args) {
+    std::vector<std::string> folders = {".", DefaultAssetDir()};
+    if (HasOption(args, "--assets")) folders.push_back(OptionValue(args, "--assets"));
+    std::vector<FileSpot> spots;
+    for (const std::string& folder : folders) {
+        for (const std::string& file : ArtworkFileNames()) {
+            FileSpot spot;
+            std::string error;
+            if (LocateTarget(ArtworkPath(folder.c_str(), file).c_str(), spot, error)) spots.push_back(spot);
+        }
+    }
+    return spots;
+}
+
+// Whether a write to `name` would land on one of `artwork`, by whatever
+// path and links it gets there, or create one of them. A name the writer
+// could not begin (no such folder) is left for the write to refuse.
+bool WouldWriteArtwork(const std::string& name, const std::vector<FileSpot>& artwork) {
+    FileSpot spot;
+    std::string error;
+    if (!LocateTarget(name.c_str(), spot, error)) return false;
+    for (const FileSpot& file : artwork)
+        if (SameSpot(spot, file)) return true;
+    return false;
+}
+
 }  // namespace
 
 bool CheckCommandFiles(const char* command, const std::vector<FileArgument>& files, const Arguments& args,
@@ -70,11 +102,11 @@ bool CheckCommandFiles(const char* command, const std::vector<FileArgument>& fil
             if (file.word >= args.words.size()) continue;
             name = args.words[file.word];
         }
+        if (name.empty()) {
+            error = std::string("the ") + NounOf(file.kind) + "'s name is empty";
+            return false;
+        }
         if (file.role == FileRole::Output) {
-            if (name.empty()) {
-                error = std::string("the ") + NounOf(file.kind) + "'s name is empty";
-                return false;
-            }
             if (name == "-") {
                 error = std::string(command) + " writes a file, not standard output";
                 return false;
@@ -88,13 +120,16 @@ bool CheckCommandFiles(const char* command, const std::vector<FileArgument>& fil
                 named.push_back(NamedFile{FileRole::Output, "tileset picture", picture, false});
         }
     }
-    std::string assetDir;
+    // Looked up only by commands that write.
+    const bool writes =
+        std::any_of(named.begin(), named.end(), [](const NamedFile& f) { return f.role == FileRole::Output; });
+    const std::vector<FileSpot> artwork = writes ? ArtworkSpots(args) : std::vector<FileSpot>();
     for (const NamedFile& out : named) {
         if (out.role != FileRole::Output) continue;
-        if (assetDir.empty()) assetDir = OptionValue(args, "--assets", DefaultAssetDir());
         // What the editor starts from, perhaps an installed copy the map
-        // folder links to: a write there could stop the next start.
-        if (IsArtworkFile(out.name.c_str(), ".") || IsArtworkFile(out.name.c_str(), assetDir.c_str())) {
+        // folder links to: a write there could stop the next start. The
+        // working folder's names count even where the file is missing.
+        if (IsArtworkFile(out.name.c_str(), ".") || WouldWriteArtwork(out.name, artwork)) {
             error = "the editor's own artwork has that name: " + out.name;
             return false;
         }

@@ -30,11 +30,12 @@ struct FileArgument {
 };
 
 // Checks the files of a command line before anything is read or written:
-// each output must be named by its kind's rule, must not be standard
-// output, one of the editor's artwork files (in the working folder and in
-// the artwork folder the tool uses) or, through links, the same file as one
-// of the inputs (but a replaceable one). Files the command line does not
-// name are passed over (the command itself says what is missing). False
-// with the reason.
+// no name may be empty; each output must be named by its kind's rule, must
+// not be standard output, nor lead, by whatever path or links, to one of the
+// editor's artwork files or where one would be made (in the working folder,
+// the --assets folder and the artwork folder the tool uses itself), nor,
+// through links, to the same file as one of the inputs (but a replaceable
+// one). Files the command line does not name are passed over (the command
+// itself says what is missing). False with the reason.
 bool CheckCommandFiles(const char* command, const std::vector<FileArgument>& files, const Arguments& args,
                        std::string& error);

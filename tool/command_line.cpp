@@ -40,20 +40,31 @@ bool ParseArguments(const std::vector<std::string>& given, const std::vector<Opt
             error = "unknown option " + name;
             return false;
         }
+        // A second value would silently replace the first.
+        if (out.options.count(name) != 0) {
+            error = name + " is given twice";
+            return false;
+        }
         if (!rule->takesValue) {
             if (equals != std::string::npos) {
                 error = name + " takes no value";
                 return false;
             }
             out.options[name] = "";
-        } else if (equals != std::string::npos) {
-            out.options[name] = word.substr(equals + 1);
-        } else if (i + 1 < given.size()) {
-            out.options[name] = given[++i];
-        } else {
+            continue;
+        }
+        if (equals == std::string::npos && i + 1 == given.size()) {
             error = name + " needs a value";
             return false;
         }
+        const std::string value = equals != std::string::npos ? word.substr(equals + 1) : given[++i];
+        // No option means anything by an empty value, and no message should
+        // show one as an empty word.
+        if (value.empty()) {
+            error = name + " is given an empty value";
+            return false;
+        }
+        out.options[name] = value;
     }
     return true;
 }
@@ -141,6 +152,9 @@ struct OutputState {
     bool reported = false;
 };
 
+// The one output stream's state, for as long as the program runs.
+OutputState outputState;
+
 // Writes for the standard output stream, which otherwise loses the reason
 // of a failed write before anyone asks for it.
 ssize_t WriteOutput(void* cookie, const char* data, size_t size) {
@@ -168,8 +182,7 @@ ssize_t WriteOutput(void* cookie, const char* data, size_t size) {
 void StartOutput() {
     cookie_io_functions_t functions{};
     functions.write = WriteOutput;
-    // The state lives as long as the stream, which is never closed.
-    FILE* out = fopencookie(new OutputState, "w", functions);
+    FILE* out = fopencookie(&outputState, "w", functions);
     if (out == nullptr) return;
     std::setvbuf(out, nullptr, isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF, BUFSIZ);
     stdout = out;

@@ -13,7 +13,8 @@ const Command* const commands[] = {
 const char summary[] =
     "Looks at a \".map\" file of the map editor without opening the editor.\n"
     "A map file named - is read from standard input; map files may also be\n"
-    "pipes or other files that can be read from start to end.\n";
+    "pipes or other files that can be read from start to end. Each option is\n"
+    "given at most once.\n";
 
 const char statuses[] =
     "Exit status: 0 done (check: no fault; diff: the maps are the same), 1 a map\n"
@@ -158,7 +159,7 @@ std::string HelpText() {
 }
 
 int RunTool(const std::vector<std::string>& words) {
-    if (words.empty()) return UsageError("no command given");
+    if (words.empty() || words[0].empty()) return UsageError("no command given");
     const std::string& name = words[0];
     if (name == "--version") {
         std::puts("mapeditor-tool " MAPEDITOR_VERSION);
@@ -184,7 +185,8 @@ int RunTool(const std::vector<std::string>& words) {
                 const std::string second = std::string(c->name).substr(name.size() + 1);
                 choices += choices.empty() ? second : (c == group.back() ? " or " : ", ") + second;
             }
-            return UsageError(name + " needs " + choices + (words.size() > 1 ? ", not " + words[1] : ""));
+            const bool named = words.size() > 1 && !words[1].empty();
+            return UsageError(name + " needs " + choices + (named ? ", not " + words[1] : ""));
         }
         group = {picked};
         used = 2;

@@ -6,7 +6,11 @@
 #include "tool/asset_dir.h"
 
 const DrawingLibrary* LoadDrawingLibrary(std::string& error) {
-    const std::string path = DrawingLibraryPath();
+    std::string path;
+    if (!DrawingLibraryPath(path, error)) {
+        error = "Cannot find the drawing library: " + error;
+        return nullptr;
+    }
     // Never closed: SDL may leave exit handlers behind that need its code.
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
@@ -18,5 +22,11 @@ const DrawingLibrary* LoadDrawingLibrary(std::string& error) {
         error = std::string("Cannot use the drawing library: ") + dlerror();
         return nullptr;
     }
-    return entry();
+    // A table of another layout would be called at the wrong places.
+    const DrawingLibrary* library = entry();
+    if (library == nullptr || library->version != drawingTableVersion) {
+        error = "Cannot use the drawing library: its table is of another version than mapeditor-tool's";
+        return nullptr;
+    }
+    return library;
 }

@@ -24,5 +24,5 @@ extern const Command infoCommand = {
     "landing sites, a height histogram, and how many neighbouring cells are\n"
     "more than one level apart",
     {},
-    {},
+    {{FileRole::Input, FileKind::Map, nullptr, 0}},
     RunInfo};

@@ -4,14 +4,20 @@
 // half way.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <grp.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -95,6 +101,31 @@ pid_t StartWriterToInterrupt(const std::string& target) {
     close(ready[0]);
     if (!started && child > 0) waitpid(child, nullptr, 0);
     return started ? child : -1;
+}
+
+// A child process that, as `user`, stages `content` for `target`, says so
+// with a byte on `ready`, waits for a byte on `go` (-1: goes on at once) and
+// commits; it ends with 0 when the file was written, 3 when not, and 2 when
+// it could not begin.
+pid_t StartStagedWriter(const User& user, const std::string& target, const std::string& content, int ready, int go) {
+    const pid_t child = fork();
+    if (child != 0) return child;
+    if (geteuid() == 0 &&
+        (setgroups(user.groups.size(), user.groups.data()) != 0 || setgid(user.gid) != 0 || setuid(user.uid) != 0))
+        _exit(2);
+    RemoveTemporaryFilesOnSignals();
+    std::string error;
+    SafeFile file = BeginSafeFile(target.c_str(), error);
+    if (!file || std::fwrite(content.data(), 1, content.size(), file.Stream()) != content.size()) _exit(2);
+    char byte = 'x';
+    if (write(ready, &byte, 1) != 1 || (go >= 0 && read(go, &byte, 1) != 1)) _exit(2);
+    _exit(file.Commit(error) ? 0 : 3);
+}
+
+// Sets the file's times to a moment long past, so that any write shows.
+void BackDate(const std::string& path, time_t seconds = 1000000000) {
+    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
 }
 
 // Sends the signal and returns the status the child ended with; -1 when it
@@ -378,6 +409,220 @@ TEST_F(SafeFileTest, AnInterruptedWriteLeavesTheOldFileAndNoTemporaryFile) {
         EXPECT_EQ(Read(Path("map.map")), "old");
         EXPECT_EQ(Entries(), std::vector<std::string>{"map.map"});
     }
+}
+
+// A link anywhere on the way, not only the last name, follows the shared
+// folders' rule: another user's link to a folder in /tmp must not lead a save
+// into one of the user's own folders, whatever fs.protected_symlinks says.
+TEST_F(SafeFileTest, LinksToFoldersOnTheWayFollowTheSharedFolderRuleToo) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to plant links as other users";
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    for (const auto& [folder, mode] : {std::pair{"shared", 01777}, {"open", 0777}, {"home", 0755}}) {
+        ASSERT_EQ(mkdir(Path(folder).c_str(), 0), 0);
+        ASSERT_EQ(chmod(Path(folder).c_str(), mode_t(mode)), 0);
+    }
+    ASSERT_EQ(chown(Path("home").c_str(), nobody.uid, nobody.gid), 0);
+    const struct {
+        const char* what;
+        const char* folder;  // where the link "way" to the user's folder is
+        uid_t owner;         // whose it is
+        const char* written;
+        bool followed;
+    } cases[] = {
+        {"another user's link in a shared folder", "shared", someoneElse.uid, "shared/way/notes.txt", false},
+        {"that link met through the user's own link", "shared", someoneElse.uid, "home/hop/notes.txt", false},
+        {"that link in the text of the user's link to the file", "shared", someoneElse.uid, "home/last.txt", false},
+        {"the user's own link there", "shared", nobody.uid, "shared/way/notes.txt", true},
+        {"the folder owner's link there", "shared", 0, "shared/way/notes.txt", true},
+        {"another user's link in a folder without the sticky bit", "open", someoneElse.uid, "open/way/notes.txt", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string notes = Path("home/notes.txt");
+        const std::string way = Path(std::string(c.folder) + "/way");
+        Write(notes, "notes");
+        ASSERT_EQ(chown(notes.c_str(), nobody.uid, nobody.gid), 0);
+        ASSERT_EQ(symlink(Path("home").c_str(), way.c_str()), 0);
+        ASSERT_EQ(lchown(way.c_str(), c.owner, c.owner), 0);
+        ASSERT_EQ(symlink(way.c_str(), Path("home/hop").c_str()), 0);
+        ASSERT_EQ(symlink(("../" + std::string(c.folder) + "/way/notes.txt").c_str(), Path("home/last.txt").c_str()), 0);
+        for (const char* own : {"home/hop", "home/last.txt"})
+            ASSERT_EQ(lchown(Path(own).c_str(), nobody.uid, nobody.gid), 0);
+
+        const std::string report = AsUser(nobody, [&] { return Outcome(Path(c.written), "new"); });
+        EXPECT_EQ(report, c.followed ? "written\n" : "a link in a shared folder that belongs to another user\n");
+        EXPECT_EQ(Read(notes), c.followed ? "new" : "notes");
+        ExpectNoTemporary(Entries("home"));
+        for (const std::string& link : {way, Path("home/hop"), Path("home/last.txt")}) ASSERT_EQ(unlink(link.c_str()), 0);
+    }
+}
+
+// A Ctrl-C or a kill that comes once an in-place write has begun waits till
+// the file is whole: the signal is sent as soon as the file starts to
+// change, or a moment later, and the map must never be left cut short.
+TEST_F(SafeFileTest, SignalsDuringAnInPlaceWriteWaitTillTheFileIsWhole) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to write as a user who may not make files in the folder";
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    const std::string target = Path("shared.map");
+    const std::string old(1 << 20, 'o');
+    const std::string fresh(16 << 20, 'n');
+    int cutShort = 0, untouched = 0, signalledWhole = 0;
+    constexpr int runs = 30;
+    for (int run = 0; run < runs; ++run) {
+        const int signalNumber = run % 2 == 0 ? SIGINT : SIGTERM;
+        Write(target, old);
+        ASSERT_EQ(chmod(target.c_str(), 0666), 0);
+        BackDate(target);
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = StartStagedWriter(nobody, target, fresh, ready[1], -1);
+        close(ready[1]);
+        char byte;
+        const bool started = child > 0 && read(ready[0], &byte, 1) == 1;
+        close(ready[0]);
+        ASSERT_TRUE(started);
+        const time_t deadline = time(nullptr) + 20;
+        struct stat info;
+        while (stat(target.c_str(), &info) == 0 && info.st_mtim.tv_sec == 1000000000 && time(nullptr) < deadline) {
+        }
+        usleep(useconds_t(run % 5) * 1000);
+        ASSERT_EQ(kill(child, signalNumber), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "run " << run << ": status " << status;
+        const int code = WEXITSTATUS(status);
+        EXPECT_TRUE(code == 0 || code == 128 + signalNumber) << "run " << run << ": exit " << code;
+        const std::string now = Read(target);
+        if (now == old) ++untouched;
+        if (now != old && now != fresh) ++cutShort;
+        if (now == fresh && code == 128 + signalNumber) ++signalledWhole;
+    }
+    EXPECT_EQ(cutShort, 0) << "of " << runs << " maps signalled while written in place were left cut short";
+    EXPECT_EQ(untouched, 0) << "of " << runs << " writes that had begun were given up";
+    std::printf("%d of %d writes were signalled before their end, and finished first\n", signalledWhole, runs);
+}
+
+// Two users saving one in-place map at the same moment take turns: the file
+// holds one of the two whole, never the start of one and the end of the other.
+TEST_F(SafeFileTest, InPlaceWritersOfOneFileTakeTurns) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to write as users who may not make files in the folder";
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    const std::string target = Path("shared.png");
+    const std::string first(8 << 20, 'a');
+    const std::string second(6 << 20, 'b');
+    int mixed = 0;
+    constexpr int runs = 40;
+    for (int run = 0; run < runs; ++run) {
+        Write(target, "old");
+        ASSERT_EQ(chmod(target.c_str(), 0666), 0);
+        int ready[2], go[2];
+        ASSERT_EQ(pipe(ready), 0);
+        ASSERT_EQ(pipe(go), 0);
+        const pid_t writers[] = {StartStagedWriter(nobody, target, first, ready[1], go[0]),
+                                 StartStagedWriter(someoneElse, target, second, ready[1], go[0])};
+        close(ready[1]);
+        close(go[0]);
+        char bytes[2];
+        size_t got = 0;
+        for (ssize_t n; got < 2 && (n = read(ready[0], bytes, 2 - got)) > 0;) got += size_t(n);
+        EXPECT_EQ(got, 2u);
+        EXPECT_EQ(write(go[1], "go", 2), 2);
+        close(go[1]);
+        close(ready[0]);
+        for (pid_t writer : writers) {
+            int status = 0;
+            ASSERT_EQ(waitpid(writer, &status, 0), writer);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "run " << run << ": status " << status;
+        }
+        const std::string now = Read(target);
+        if (now != first && now != second) ++mixed;
+    }
+    EXPECT_EQ(mixed, 0) << "of " << runs << " files written by two at once hold parts of both";
+}
+
+// Where the file system can set the space aside (ext4, XFS, tmpfs), a disk
+// too full for the new content refuses an in-place write before the file
+// changes at all.
+TEST_F(SafeFileTest, AnInPlaceWriteTheDiskCannotHoldLeavesTheFileAsItWas) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, for a disk of its own and a user who may not make files there";
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(Path("disk").c_str(), 0755), 0);
+    const std::string target = Path("disk/shared.map");
+    const std::string old(64 << 10, 'o');
+    const std::string report = AsUser(User{0, 0, {}}, [&]() -> std::string {
+        // 256 KiB of tmpfs, seen only by this process and its children.
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", Path("disk").c_str(), "tmpfs", 0, "size=256k,mode=0755") != 0)
+            return std::string("no disk of its own: ") + std::strerror(errno);
+        FILE* file = std::fopen(target.c_str(), "wb");
+        if (file == nullptr || std::fwrite(old.data(), 1, old.size(), file) != old.size() || std::fclose(file) != 0 ||
+            chmod(target.c_str(), 0666) != 0)
+            return std::string("no old file");
+        FILE* filler = std::fopen(Path("disk/filler").c_str(), "wb");
+        const std::string block(4096, 'f');
+        while (filler != nullptr && std::fwrite(block.data(), 1, block.size(), filler) == block.size() &&
+               std::fflush(filler) == 0) {
+        }
+        if (filler != nullptr) std::fclose(filler);
+        const std::string outcome = AsUser(nobody, [&] { return Outcome(target, std::string(128 << 10, 'n')); });
+        const std::string now = Read(target);
+        return outcome + (now == old ? "kept\n" : "changed to " + std::to_string(now.size()) + " bytes\n");
+    });
+    if (report.rfind("no disk of its own", 0) == 0) GTEST_SKIP() << report;
+    EXPECT_EQ(report, "Cannot write the file: No space left on device\nkept\n");
+}
+
+// Saves killed outright (SIGKILL, a power cut) leave their temporary files
+// behind; the next save in the folder removes those that are the user's own
+// and over an hour old, and nothing else.
+TEST_F(SafeFileTest, ASaveRemovesTheLeftoversOfKilledSaves) {
+    Write(Path("map.map"), "old");
+    const pid_t child = StartWriterToInterrupt(Path("map.map"));
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    std::vector<std::string> leftovers;
+    for (const std::string& name : Entries())
+        if (name.rfind(".mapeditor-", 0) == 0) leftovers.push_back(name);
+    ASSERT_EQ(leftovers.size(), 1u) << "a killed save leaves its temporary file";
+    BackDate(Path(leftovers[0]), time(nullptr) - 2 * 3600);
+
+    // Look-alikes that stay: a young one (a save under way), one a live
+    // process holds, another user's, other names, a link, a folder, and one in
+    // another folder.
+    std::vector<std::string> kept = {".mapeditor-Young1", ".mapeditor-Held01", ".mapeditor-abc", ".mapeditor-abcdefg",
+                                      ".mapeditor-ab.def", "mapeditor-abcdef", ".mapeditor-Link01", ".mapeditor-Dir001",
+                                      "map.map", "sub"};
+    for (const std::string& name : kept) {
+        if (name == "map.map") continue;
+        if (name == ".mapeditor-Link01") {
+            ASSERT_EQ(symlink("map.map", Path(name).c_str()), 0);
+        } else if (name == ".mapeditor-Dir001" || name == "sub") {
+            ASSERT_EQ(mkdir(Path(name).c_str(), 0700), 0);
+        } else {
+            Write(Path(name), "x");
+        }
+        if (name != ".mapeditor-Young1") BackDate(Path(name), time(nullptr) - 2 * 3600);
+    }
+    Write(Path("sub/.mapeditor-aaaaaa"), "x");
+    BackDate(Path("sub/.mapeditor-aaaaaa"), time(nullptr) - 2 * 3600);
+    if (geteuid() == 0) {
+        kept.push_back(".mapeditor-Other1");
+        Write(Path(".mapeditor-Other1"), "x");
+        ASSERT_EQ(chown(Path(".mapeditor-Other1").c_str(), nobody.uid, nobody.gid), 0);
+        BackDate(Path(".mapeditor-Other1"), time(nullptr) - 2 * 3600);
+    }
+    const int held = open(Path(".mapeditor-Held01").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+    std::string error;
+    EXPECT_TRUE(WriteFileSafely(Path("map.map").c_str(), "new", error)) << error;
+    close(held);
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(Entries(), kept);
+    EXPECT_EQ(Entries("sub"), std::vector<std::string>{".mapeditor-aaaaaa"});
+    EXPECT_EQ(Read(Path("map.map")), "new");
 }
 
 }  // namespace

@@ -296,22 +296,36 @@ def check_launcher_links(prefix, work):
     own = os.path.join(work, "own artwork")
     os.mkdir(own)
     shutil.copy(os.path.join(artwork, "GUI.png"), own)
-    links = {
-        # (link, what it points at, what it must point at afterwards)
+    # Only links into an earlier installation's artwork (or a build's) are
+    # renewed; any other is the user's, whether its target is there or not
+    # (a drive not mounted now, a folder since moved).
+    starts = [{
+        # link: (what it points at, what it must point at afterwards)
         "GUI.png": (os.path.join(own, "GUI.png"), os.path.join(own, "GUI.png")),  # the user's, to a file there
         "intro.png": (os.path.join(own, "intro.png"), os.path.join(own, "intro.png")),  # the user's, dangling
         "font": (os.path.join(work, "gone prefix/share/mapeditor/font"), os.path.join(artwork, "font")),
-    }
-    for name, (points_at, _) in links.items():
-        os.symlink(points_at, os.path.join(folder, name))
+    }, {
+        "posrect.png": ("/media/usbstick/art/posrect.png", "/media/usbstick/art/posrect.png"),
+        "terrain": (os.path.join(work, "someone/terrain-pack"), os.path.join(work, "someone/terrain-pack")),
+        "PColors.txt": (os.path.join(work, "gone prefix/share/mapeditor/artwork/PColors.txt"),
+                        os.path.join(artwork, "PColors.txt")),
+        "intro.png": (os.path.join(work, "gone build/assets/intro.png"), os.path.join(artwork, "intro.png")),
+    }]
     env = launcher_environment(XDG_DATA_HOME=data, SDL_VIDEODRIVER="dummy")
     launcher = os.path.join(tree, "bin/mapeditor")
-    first = run(launcher, cwd=work, env=env)
-    check(first.returncode == 0 and first.stdout == f"started in {folder}\n", f"first start: {first}")
-    for name, (_, after) in links.items():
-        check(os.readlink(os.path.join(folder, name)) == after,
-              f"{name} leads to {os.readlink(os.path.join(folder, name))}, not {after}")
-    check(os.readlink(os.path.join(folder, "terrain")) == os.path.join(artwork, "terrain"), "terrain was not linked")
+    for number, links in enumerate(starts):
+        for name, (points_at, _) in links.items():
+            if os.path.lexists(os.path.join(folder, name)):
+                os.remove(os.path.join(folder, name))
+            os.symlink(points_at, os.path.join(folder, name))
+        started = run(launcher, cwd=work, env=env)
+        check(started.returncode == 0 and started.stdout == f"started in {folder}\n", f"start {number + 1}: {started}")
+        for name, (_, after) in links.items():
+            check(os.readlink(os.path.join(folder, name)) == after,
+                  f"start {number + 1}: {name} leads to {os.readlink(os.path.join(folder, name))}, not {after}")
+        if number == 0:
+            check(os.readlink(os.path.join(folder, "terrain")) == os.path.join(artwork, "terrain"),
+                  "terrain was not linked")
 
     # A map folder the user may not write, its links right: it starts as it is.
     made = {name: os.lstat(os.path.join(folder, name)).st_ino for name in os.listdir(folder)}

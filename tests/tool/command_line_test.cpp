@@ -47,7 +47,6 @@ TEST(ParseArgumentsTest, WordsOptionsAndRefusals) {
         {{"a.map", "--grid", "b.png"}, {"a.map", "b.png"}, {{"--grid", ""}}, ""},
         {{"--assets", "art", "a.map"}, {"a.map"}, {{"--assets", "art"}}, ""},
         {{"--assets=art", "a.map"}, {"a.map"}, {{"--assets", "art"}}, ""},
-        {{"--assets=", "a.map"}, {"a.map"}, {{"--assets", ""}}, ""},
         {{"--assets", "--grid"}, {}, {{"--assets", "--grid"}}, ""},  // a value may look like an option
         {{"-", "out.png"}, {"-", "out.png"}, {}, ""},                  // standard input is a word
         {{"", "x"}, {"", "x"}, {}, ""},
@@ -59,6 +58,11 @@ TEST(ParseArgumentsTest, WordsOptionsAndRefusals) {
         {{"a.map", "--assets"}, {}, {}, "--assets needs a value"},
         {{"--Grid"}, {}, {}, "unknown option --Grid"},
         {{"--unknown=1", "--grid=1"}, {}, {}, "unknown option --unknown"},  // the first fault is named
+        {{"--grid", "a.map", "--grid"}, {}, {}, "--grid is given twice"},   // never the last one taken
+        {{"--assets", "a", "--assets=b"}, {}, {}, "--assets is given twice"},
+        {{"--grid", "--", "--grid"}, {"--grid"}, {{"--grid", ""}}, ""},     // a word after --
+        {{"--assets=", "a.map"}, {}, {}, "--assets is given an empty value"},
+        {{"--assets", ""}, {}, {}, "--assets is given an empty value"},
     };
     for (const auto& c : cases) {
         Arguments out;

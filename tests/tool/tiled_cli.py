@@ -147,6 +147,9 @@ def test_missing_cells_and_refusals():
     check(filled.code == 0 and map_cells(path("hole.map"))[3][3][0] == 2, f"--missing 2: {filled}")
     write_text("even.tmx", text.replace('staggerindex="odd"', 'staggerindex="even"'))
     write_map("wide.map", 16, 4, 2, [(0, 1, 0)] * (16 * 4 // 2))
+    write_text("bare.tmx", text.replace('orientation="staggered"', ''))
+    write_text("axis.tmx", text.replace('staggeraxis="y"', ''))
+    write_text("format.tmx", text.replace('value="mapeditor-map"', 'value=""'))
     before = listing()
     refusals = [
         (["tiled", "import", "even.tmx", "e.map"], 1, "mapeditor-tool: even.tmx: the map is staggered with stagger axis y "
@@ -154,6 +157,14 @@ def test_missing_cells_and_refusals():
          "exports them\n"),
         (["tiled", "import", "flat.map", "e.map"], 1, "mapeditor-tool: flat.map: neither XML (TMX, TSX) nor JSON (TMJ, "
          "TSJ) by its content\n"),
+        # What the file does not say is named as missing, never as an empty word.
+        (["tiled", "import", "bare.tmx", "e.map"], 1, "mapeditor-tool: bare.tmx: the map has no orientation: "
+         "mapeditor-tool reads staggered maps with stagger axis y and stagger index odd, as it exports them\n"),
+        (["tiled", "import", "axis.tmx", "e.map"], 1, "mapeditor-tool: axis.tmx: the map is staggered with no stagger "
+         "axis and stagger index odd: mapeditor-tool reads staggered maps with stagger axis y and stagger index odd, "
+         "as it exports them\n"),
+        (["tiled", "import", "format.tmx", "e.map"], 1,
+         'mapeditor-tool: format.tmx: its format property says "", not mapeditor-map\n'),
         (["tiled", "import", "none.tmx", "e.map"], 1, "mapeditor-tool: none.tmx: Cannot open the file: No such file or directory\n"),
         (["tiled", "export", "flat.map", "flat.xml"], 2, None),
         (["tiled", "export", "flat.map", "flat.map"], 2, None),
@@ -178,6 +189,14 @@ def test_missing_cells_and_refusals():
               f"{' '.join(args)}: {result}")
         check(code == 1 or result.err.endswith("Try 'mapeditor-tool --help'.\n"), f"{' '.join(args)}: {result}")
     check(listing() == before, "a refused command wrote a file")
+
+    # A layer of the user's own without a name is passed over, and named so.
+    unnamed = text.replace('<layer id="1"', '<layer id="99" name="" width="4" height="4"><data encoding="csv">\n'
+                           + ",".join(["0"] * 16) + '\n</data></layer>\n <layer id="1"', 1)
+    write_text("unnamed.tmx", unnamed)
+    result = run("tiled", "import", "unnamed.tmx", "unnamed.map")
+    check(result.code == 0 and result.err == 'mapeditor-tool: note: unnamed.tmx: layer "" is not one of the export\'s; '
+                                             'ignored\n', f"a layer without a name: {result}")
 
     # A picture of someone else's under a tileset picture's name stays.
     write_text("other-owners.png", "my own picture")
@@ -387,7 +406,7 @@ def test_hostile_inputs():
         (["elements.tmx"], 1, "line 1: the file holds more elements, attributes and text than 64 MB can keep", 200, None),
         (["objects.tmj"], 1, "line 1: the file holds more values and text than 64 MB can keep", 200, None),
         (["elements.tmx"], 1, "elements.tmx: not enough memory to read the file", 100, 100),
-        (["attributes.tmx"], 1, "attributes.tmx: the map is without an orientation: mapeditor-tool reads staggered maps", 32, None),
+        (["attributes.tmx"], 1, "attributes.tmx: the map has no orientation: mapeditor-tool reads staggered maps", 32, None),
         (["base64.tmx"], 1, "layer border: the tile data holds about 11796480 tiles, not 16", 200, None),
         (["title.tmx"], 0, "layer \\e]0;owned\\x07\\e[31mred is not one of the export's; ignored", 32, None),
         (["value.tmx"], 1, "its format property says " + "v" * 60 + "... (20971520 bytes), not mapeditor-map", 200, None),

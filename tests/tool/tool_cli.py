@@ -2,7 +2,7 @@
 """Runs mapeditor-tool as a user does: its command line, its reports, its checks and
 its pictures, including the largest maps the format allows.
 
-Usage: tool_cli.py MAPEDITOR_TOOL ASSETS
+Usage: tool_cli.py MAPEDITOR_TOOL ASSETS OTHER_DRAWING_TABLE
 """
 import contextlib
 import hashlib
@@ -26,9 +26,14 @@ from steps import Failure, check, run_tests  # noqa: E402
 
 TOOL = ""
 ASSETS = ""
+# A drawing library whose table has another layout (other_drawing_table.cpp).
+OTHER_DRAWING_TABLE = ""
 WORK = ""
 # A render holds a band of at most 4 Mi pixels whatever the map's shape.
 PEAK_LIMIT_KB = 48 * 1024
+# A sanitizer build's memory holds the sanitizers' own bookkeeping too: the
+# bound is for the plain build.
+SANITIZED = os.environ.get("MAPEDITOR_SANITIZED") == "1"
 
 
 class Run:
@@ -237,6 +242,26 @@ def test_command_line():
         result = run(*args)
         check(result.code == 2 and result.out == "" and result.err.startswith("mapeditor-tool: "),
               f"mapeditor-tool {' '.join(args)}: {result}")
+    # An option given twice is refused whatever the command, not the last
+    # one taken; an empty name or value is refused by name, never shown as
+    # an empty word.
+    for args, why in [
+        (["generate", "a.map", "--size", "8x8", "--players", "4", "--players", "32"], "--players is given twice"),
+        (["render", "x.map", "x.png", "--grid", "--grid"], "--grid is given twice"),
+        (["balance", "x.map", "--radii=4,6", "--radii", "9"], "--radii is given twice"),
+        (["heights", "import", "x.png", "a.map", "--onto", "a.map", "--onto=b.map"], "--onto is given twice"),
+        (["render", "x.map", "x.png", "--assets="], "--assets is given an empty value"),
+        (["generate", "a.map", "--size", "8x8", "--players", ""], "--players is given an empty value"),
+        (["info", ""], "the map's name is empty"),
+        (["check", "x.map", ""], "the map's name is empty"),
+        (["diff", "x.map", ""], "the map's name is empty"),
+        (["heights", "import", "", "a.map"], "the picture's name is empty"),
+        ([""], "no command given"),
+        (["heights", ""], "heights needs export or import"),
+    ]:
+        result = run(*args)
+        check(result.code == 2 and result.out == "" and
+              result.err == f"mapeditor-tool: {why}\nTry 'mapeditor-tool --help'.\n", f"mapeditor-tool {args}: {result}")
     check(not os.path.exists(path("b.map")), "a refused render wrote its picture file")
     # A map that happens to be named like a picture is never drawn over itself.
     same = write_map("same.png", 2, 2, 1, [(0, 0, 0), (0, 0, 0)])
@@ -451,6 +476,12 @@ def test_balance():
     result = run("balance", write_map("full.map", 32, 16, 32, [(1, 0, int(i < 255)) for i in range(256)]), "--json")
     check(result.code == 0 and len(json.loads(result.out)["sites"]) == 255, f"balance of 255 sites: {result}")
 
+    # At most 16 radii, each a column of the table and a measure over the map.
+    report = json.loads(run("balance", seam, "--json", "--radii", ",".join(str(r) for r in range(16))).out)
+    check(report["radii"] == list(range(16)), f"balance with 16 radii: {report['radii']}")
+    result = run("balance", seam, "--radii", ",".join(str(r) for r in range(17)))
+    check(result.err.startswith("mapeditor-tool: --radii takes at most 16 radii, not 17\n"), f"17 radii: {result}")
+
     result = run("balance", seam, "--picture", "seam.png", "--assets", ASSETS)
     check(result.code == 0 and result.out.startswith(f"File: {seam}\n"), f"balance --picture: {result}")
     check_picture(path("seam.png"), 16 * 32, 32 + 16)
@@ -469,6 +500,7 @@ def test_balance():
         (["balance", seam, "--radius", "65536"], 2), (["balance", seam, "--radius", "six"], 2),
         (["balance", seam, "--radii", ""], 2), (["balance", seam, "--radii", "4,,6"], 2),
         (["balance", seam, "--radii", "4,-6"], 2), (["balance", seam, "--radii", "4,65536"], 2),
+        (["balance", seam, "--radii", ",".join(str(r) for r in range(17))], 2),
         (["balance", seam, "--picture", "out.map"], 2), (["balance", seam, "--picture", seam], 2),
         (["balance", seam, "--assets", ASSETS], 2), (["balance", path("missing.map")], 1),
         (["balance", seam, "--picture", "nowhere/out.png"], 3),
@@ -663,9 +695,15 @@ def test_outputs():
     # As in the per-user map folder: the artwork linked in.
     for name in ("font", "terrain", "PColors.txt", "intro.png"):
         os.symlink(os.path.join(ASSETS, name), path(name))
-    kept = [path(n) for n in ("small.map", "sketch.png", "heightmap", "small.tmx")] + \
+    # Other ways to name the artwork: a folder to step out of, a link to a
+    # piece not there yet, and an artwork folder of the user's own.
+    os.mkdir(path("sub"))
+    os.symlink("posrect.png", path("posrect-link.png"))
+    other = path("other art")
+    shutil.copytree(ASSETS, other)
+    kept = [path(n) for n in ("small.map", "sketch.png", "heightmap", "small.tmx", "other art/intro.png")] + \
         [os.path.join(ASSETS, n) for n in ("font/font.ini", "font/font.dat", "terrain/3.png", "PColors.txt",
-                                           "intro.png", "GUI.png")]
+                                           "intro.png", "GUI.png", "posrect.png")]
     contents = [read_bytes(name) for name in kept]
     before = listing()
     own = "the editor's own artwork has that name: "
@@ -692,6 +730,21 @@ def test_outputs():
         (["render", "small.map", os.path.join(ASSETS, "GUI.png"), "--assets", ASSETS],
          own + os.path.join(ASSETS, "GUI.png")),
         (["generate", os.path.join(ASSETS, "font/font.dat"), *size], own + os.path.join(ASSETS, "font/font.dat")),
+        # The same files under other names, whether they are there yet or
+        # not, and the artwork mapeditor-tool draws with whatever --assets says.
+        *[(["render", "small.map", name], own + name) for name in (
+            "./intro.png", path("intro.png"), "sub/../intro.png", ".//intro.png", "./GUI.png", path("GUI.png"),
+            "sub/../posrect.png", ".//posrect.png", "./terrain/3.png", "terrain//3.png", "posrect-link.png")],
+        (["generate", "./PColors.txt", *size], own + "./PColors.txt"),
+        (["generate", "./font/font.ini", *size], own + "./font/font.ini"),
+        (["render", "small.map", os.path.join(ASSETS, "intro.png"), "--assets", other],
+         own + os.path.join(ASSETS, "intro.png")),
+        (["balance", "small.map", "--picture", os.path.join(ASSETS, "GUI.png"), "--assets", other],
+         own + os.path.join(ASSETS, "GUI.png")),
+        (["render", "small.map", os.path.join(ASSETS, "terrain/../posrect.png"), "--assets", other],
+         own + os.path.join(ASSETS, "terrain/../posrect.png")),
+        (["render", "small.map", os.path.join(other, "./terrain//13.png"), "--assets", other],
+         own + os.path.join(other, "./terrain//13.png")),
     ]
     for args, why in cases:
         result = run(*args)
@@ -754,6 +807,39 @@ def test_sdl_only_where_drawn():
     result = subprocess.run([alone, "info", small], cwd=WORK, capture_output=True, text=True)
     check(result.returncode == 0 and result.stdout.startswith("File: "), f"info without the drawing library: {result}")
 
+    # The library comes from beside the program as it is found when it runs,
+    # here a copy laid out as installed; a library whose table has another
+    # layout is refused before anything of it is used.
+    library = os.path.join(os.path.dirname(TOOL), "mapeditor-tool-drawing.so")
+    for tree, drawing in (("copy", library), ("other", OTHER_DRAWING_TABLE)):
+        os.makedirs(path(f"{tree}/bin"))
+        os.makedirs(path(f"{tree}/libexec/mapeditor"))
+        shutil.copy(TOOL, path(f"{tree}/bin/mapeditor-tool"))
+        shutil.copy(drawing, path(f"{tree}/libexec/mapeditor/mapeditor-tool-drawing.so"))
+    result = subprocess.run([path("copy/bin/mapeditor-tool"), "render", small, "copy.png", "--assets", ASSETS],
+                            cwd=WORK, capture_output=True, text=True)
+    check(result.returncode == 0 and os.path.exists(path("copy.png")), f"render by a copy of the installed tree: {result}")
+    result = subprocess.run([path("other/bin/mapeditor-tool"), "render", small, "other.png", "--assets", ASSETS],
+                            cwd=WORK, capture_output=True, text=True)
+    check(result.returncode == 3 and not os.path.exists(path("other.png")) and
+          result.stderr == "mapeditor-tool: Cannot use the drawing library: its table is of another version than "
+                           "mapeditor-tool's\n", f"render with a library of another layout: {result}")
+
+    # Where the program itself is cannot be known when its file is gone (it
+    # runs from a file deleted since): render says so in one line and loads
+    # no library at all, not even the build's.
+    gone = path("copy/bin/mapeditor-tool")
+    opened = os.open(gone, os.O_RDONLY)
+    try:
+        os.unlink(gone)
+        result = subprocess.run([f"/proc/self/fd/{opened}", "render", small, "gone.png", "--assets", ASSETS],
+                                cwd=WORK, capture_output=True, text=True, pass_fds=(opened,))
+    finally:
+        os.close(opened)
+    check(result.returncode == 3 and not os.path.exists(path("gone.png")) and
+          result.stderr.startswith("mapeditor-tool: Cannot find the drawing library: ") and
+          result.stderr.count("\n") == 1, f"render by a program whose file is gone: {result}")
+
 
 def test_compression():
     # Every command that writes pictures takes --compression: fast (the
@@ -807,7 +893,8 @@ def test_largest_maps():
         peak_kb = int(result.stderr.split()[-1])
         check_picture(path("big.png"), width * 32, height * 16 + 16)
         print(f"  {width} x {height}{' --grid' if grid else ''}: {seconds:.1f} s, peak {peak_kb // 1024} MB")
-        check(peak_kb < PEAK_LIMIT_KB, f"render {width} x {height} peaked at {peak_kb} KB, over {PEAK_LIMIT_KB} KB")
+        check(SANITIZED or peak_kb < PEAK_LIMIT_KB,
+              f"render {width} x {height} peaked at {peak_kb} KB, over {PEAK_LIMIT_KB} KB")
         os.remove(path("big.png"))
 
 
@@ -881,6 +968,75 @@ def test_interrupts_and_lost_output():
           f"check of a pipe: exit {reader.returncode}, {out!r}, from the file {from_file}")
 
 
+def run_as(user, args, **options):
+    """Starts mapeditor-tool in the work folder as another user, its output discarded."""
+    return subprocess.Popen([TOOL, *args], cwd=WORK, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                            user=user, group=user, extra_groups=[], **options)
+
+
+def test_in_place_outputs():
+    # A user's picture or map in a folder where they may not make files is
+    # written over in place. A Ctrl-C or a kill once that has begun waits
+    # till the file is whole; two such writers of one file take turns.
+    if os.geteuid() != 0:
+        print("  skipped: needs root, to run mapeditor-tool as users who may not make files in the folder")
+        return
+    os.chmod(WORK, 0o755)
+    os.mkdir(path("shared"))
+    maps = [write_map(f"big{seed}.map", 256, 256, 32, random_cells(256 * 128, seed)) for seed in (7, 8)]
+    check(run("heights", "export", maps[0], "heights.png").code == 0, "heights export failed")
+    whole = {}
+    for name, args, out in (("picture", ["render", maps[0], "whole.png", "--assets", ASSETS], "whole.png"),
+                            ("other picture", ["render", maps[1], "whole.png", "--assets", ASSETS], "whole.png"),
+                            ("map", ["heights", "import", "heights.png", "whole.map", "--onto", maps[0]], "whole.map")):
+        check(run(*args).code == 0, f"{args[:2]} failed")
+        whole[name] = read_bytes(path(out))
+    old = b"the user's own file, old"
+
+    def fresh_target(name):
+        """The user's file to write, in the folder "shared" that only root may add to."""
+        target = path(name)
+        with open(target, "wb") as f:
+            f.write(old)
+        os.chmod(target, 0o666)
+        os.utime(target, ns=(10**18, 10**18))  # a time long past: any write shows
+        return target
+
+    # The signal comes as soon as the file begins to change, or a little later.
+    runs = []
+    for run_number in range(12):
+        signal_number = (signal.SIGINT, signal.SIGTERM)[run_number % 2]
+        kind, args = (("picture", ["render", maps[0], "shared/out.png", "--assets", ASSETS]),
+                      ("map", ["heights", "import", "heights.png", "shared/out.map", "--onto", maps[0]]))[
+            run_number // 2 % 2]
+        target = fresh_target(args[3] if kind == "map" else args[2])
+        child = run_as(65534, args)
+        deadline = time.monotonic() + 60
+        while child.poll() is None and os.stat(target).st_mtime_ns == 10**18 and time.monotonic() < deadline:
+            pass
+        time.sleep(run_number % 3 / 1000)
+        child.send_signal(signal_number)
+        code = child.wait(timeout=60)
+        content = read_bytes(target)
+        runs.append((kind, signal_number.name, code, "whole" if content == whole[kind] else
+                     "old" if content == old else f"{len(content)} of {len(whole[kind])} bytes"))
+    check(all(state == "whole" and code in (0, 128 + signal.Signals[name]) for _, name, code, state in runs),
+          f"in-place writes signalled once begun (kind, signal, exit, file): {runs}")
+
+    # Two users render into one picture at once: it is one of theirs, whole.
+    for run_number in range(6):
+        target = fresh_target("shared/both.png")
+        children = [run_as(user, ["render", m, target, "--assets", ASSETS]) for user, m in ((65534, maps[0]),
+                                                                                        (65533, maps[1]))]
+        codes = [child.wait(timeout=120) for child in children]
+        check(codes == [0, 0], f"run {run_number}: exits {codes}, {[c.stderr.read() for c in children]}")
+        content = read_bytes(target)
+        check(content in (whole["picture"], whole["other picture"]),
+              f"run {run_number}: the picture two wrote at once is {len(content)} bytes of neither")
+    check(sorted(os.listdir(path("shared"))) == ["both.png", "out.map", "out.png"],
+          f"left in the folder: {sorted(os.listdir(path('shared')))}")
+
+
 @contextlib.contextmanager
 def work_folder():
     """A fresh folder for one test's files, which run() starts mapeditor-tool in."""
@@ -893,13 +1049,13 @@ def work_folder():
 
 
 def main():
-    global TOOL, ASSETS
-    if len(sys.argv) != 3:
-        sys.exit("usage: tool_cli.py MAPEDITOR_TOOL ASSETS")
-    TOOL, ASSETS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    global TOOL, ASSETS, OTHER_DRAWING_TABLE
+    if len(sys.argv) != 4:
+        sys.exit("usage: tool_cli.py MAPEDITOR_TOOL ASSETS OTHER_DRAWING_TABLE")
+    TOOL, ASSETS, OTHER_DRAWING_TABLE = (os.path.abspath(a) for a in sys.argv[1:4])
     run_tests([test_command_line, test_info, test_check, test_balance, test_generate, test_untypeable_names,
                test_render, test_outputs, test_full_disk, test_sdl_only_where_drawn, test_compression,
-               test_largest_maps, test_interrupts_and_lost_output],
+               test_largest_maps, test_interrupts_and_lost_output, test_in_place_outputs],
 
               work_folder)
 
