@@ -6,8 +6,10 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "editor/editor_state.h"
 #include "editor/frame.h"
@@ -132,7 +134,9 @@ Uint32 BenchTicks() { return benchTicks; }
 // pass. With `refreshDue` the first pass of each iteration finds a minute
 // gone and hands a copy to the writer thread; the second is drawn while it
 // writes. The writer is waited for outside the timing, as the editor never
-// waits for it.
+// waits for it, and so that both sides start each iteration alike (caches
+// gone cold while the writer worked), each then pauses as long as a write
+// takes.
 void RunPasses(benchmark::State& state, int passes, bool refreshDue) {
     if (!EnsureEditor()) {
         state.SkipWithError("no screen or artwork");
@@ -166,6 +170,7 @@ void RunPasses(benchmark::State& state, int passes, bool refreshDue) {
         }
         state.PauseTiming();
         WaitForCopy();
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
         state.ResumeTiming();
     }
     ReadTicks = SDL_GetTicks;
@@ -175,13 +180,14 @@ void RunPasses(benchmark::State& state, int passes, bool refreshDue) {
 }
 
 void BM_FrameLargestMap(benchmark::State& state) { RunPasses(state, 1, false); }
-BENCHMARK(BM_FrameLargestMap)->Unit(benchmark::kMillisecond)->UseRealTime();
+// A fixed count: every iteration pauses for the writer.
+BENCHMARK(BM_FrameLargestMap)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60);
 void BM_FrameLargestMapRefreshDue(benchmark::State& state) { RunPasses(state, 1, true); }
-BENCHMARK(BM_FrameLargestMapRefreshDue)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FrameLargestMapRefreshDue)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60);
 void BM_TwoFramesLargestMap(benchmark::State& state) { RunPasses(state, 2, false); }
-BENCHMARK(BM_TwoFramesLargestMap)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TwoFramesLargestMap)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60);
 void BM_TwoFramesLargestMapRefreshDue(benchmark::State& state) { RunPasses(state, 2, true); }
-BENCHMARK(BM_TwoFramesLargestMapRefreshDue)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TwoFramesLargestMapRefreshDue)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60);
 
 // What the writer thread does for one refresh of the largest map: the text,
 // the safe write and its flush to the disk; off the frame.

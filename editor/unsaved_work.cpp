@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "editor/unsaved_work.h"
 
+#include <sys/resource.h>
+
 #include <condition_variable>
 #include <cstdio>
 #include <ctime>
@@ -168,7 +170,13 @@ void RefreshUnsavedCopy(const Map& map) {
     if (path.empty()) return;
     work.job = NewJob(map, path, begins);
     // The thread holds the job too: it may still be leaving it when the editor collects it.
-    std::thread([job = work.job] { WriteCopy(*job); }).detach();
+    std::thread([job = work.job] {
+        // Below the editor's own thread, so that on a busy processor it does
+        // not take the time of the next frames; a few milliseconds of work
+        // still get done within the minute.
+        (void)setpriority(PRIO_PROCESS, 0, 10);
+        WriteCopy(*job);
+    }).detach();
 }
 
 void WaitForCopy() { CollectJob(true); }
