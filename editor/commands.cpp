@@ -10,6 +10,7 @@
 #include "editor/frame.h"
 #include "editor/prompts.h"
 #include "editor/startup.h"
+#include "editor/unsaved_work.h"
 #include "editor/view.h"
 #include "gfx/font.h"
 #include "gfx/surface.h"
@@ -125,6 +126,7 @@ void LoadTypedFile(Map& map, const char* name) {
         ShowMessage(message.c_str());
         return;
     }
+    MarkWorkSaved(map, name);
     viewX = 0;
     viewY = 0;
     viewDrawn = false;
@@ -143,6 +145,7 @@ void SaveTypedFile(const Map& map, const char* name) {
         ShowMessage(message.c_str());
         return;
     }
+    MarkWorkSaved(map, name);
     viewDrawn = false;
 }
 
@@ -165,6 +168,7 @@ void MakeMapFromTypedSizes(Map& map, const char* width, const char* height, cons
         return;
     }
     NewMap(map, static_cast<int>(columns), static_cast<int>(rows), static_cast<int>(playerCount));
+    MarkWorkSaved(map, nullptr);
     viewX = 0;
     viewY = 0;
     viewDrawn = false;

@@ -3,8 +3,10 @@
 
 #include "editor/commands.h"
 #include "editor/editor_state.h"
+#include "editor/ending_signals.h"
 #include "editor/frame.h"
 #include "editor/pointer.h"
+#include "editor/unsaved_work.h"
 #include "editor/view.h"
 
 namespace {
@@ -47,9 +49,10 @@ void HandleEvent(const SDL_Event& event, Map& map) {
 
 void RunMainLoop(Map& map) {
     // Quit is tested only between passes, so keys already queued behind
-    // Escape are still carried out.
-    while (!quitRequested) {
+    // Escape are still carried out; so is an ending signal.
+    while (!quitRequested && endingSignal == 0) {
         DrawFrame(map);
+        RefreshUnsavedCopy(map);
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             HandleEvent(event, map);

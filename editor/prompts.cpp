@@ -1,9 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "editor/prompts.h"
 
+#include "editor/ending_signals.h"
 #include "gfx/surface.h"
 
 namespace {
+
+// A prompt or a wait never ends by the keys alone: a signal ends the editor
+// from here, the map's work kept (see ending_signals.h).
+void EndOnSignal() {
+    if (endingSignal != 0 && OnEndingSignal != nullptr) OnEndingSignal();
+}
 
 // The symbol's own value is what gets stored, so Shift and Caps Lock still
 // give lower case and the keypad digits (outside 48..57) never count.
@@ -20,6 +27,7 @@ void ReadLine(SDL_Surface* dst, Font* font, int x, int y, char* text, size_t siz
     bool done = false;
     FlipScreen(dst);
     while (true) {
+        EndOnSignal();
         SDL_Event event;
         // Drained to the end even after Return: keys already queued still count.
         while (SDL_PollEvent(&event)) {
@@ -59,6 +67,7 @@ template <class Ends>
 void WaitFor(Ends ends) {
     bool seen = false;
     while (!seen) {
+        EndOnSignal();
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             if (ends(event)) seen = true;

@@ -8,7 +8,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libsdl1.2-dev libsdl-image1.2-dev
+  libsdl1.2-dev libsdl-image1.2-dev libsdl1.2-compat
   libgtest-dev libbenchmark-dev
   libfreetype-dev libpng-dev libisal-dev zlib1g-dev fonts-dejavu-core
   clang libclang-rt-14-dev

@@ -15,4 +15,10 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${SDL_VIDEODRIVER:-}" ]; then
   echo "Built. No X display here (DISPLAY is not set): start build/editor/mapeditor from workspace/ on a desktop." >&2
   exit 1
 fi
-exec ../build/editor/mapeditor
+# The editor notes where it kept unsaved changes, said once it has ended.
+notes=$(mktemp -d)
+status=0
+MAPEDITOR_KEPT_NOTE=$notes/kept ../build/editor/mapeditor || status=$?
+[ ! -s "$notes/kept" ] || echo "Unsaved changes kept in $(cat "$notes/kept"); 'cd workspace && ../build/editor/mapeditor --recover' lists them" >&2
+rm -rf "$notes"
+exit "$status"

@@ -190,7 +190,16 @@ def edge_scrolling(x, editor_path, assets):
     try:
         start = editor.wait_settled()
         editor.move(795, 200)
-        editor.wait_screen(lambda shot: shot.data != start.data, "the view to scroll")
+        first = editor.wait_screen(lambda shot: shot.data != start.data, "the view to scroll")
+        if os.environ.get("MAPEDITOR_E2E_SDL") == "compat":
+            # sdl12-compat undoes each warp when a frame shows the pointer
+            # again: while it is hidden SDL 2 is in relative mode, and leaving
+            # that mode puts the pointer back where SDL 2 last had it. So the
+            # pointer stays in the zone, held there even against xdotool, and
+            # the view scrolls on: nothing more can be checked here.
+            editor.wait_screen(lambda shot: shot.data != first.data, "the view to scroll on")
+            check(editor.pointer()[0] > 789, "sdl12-compat walked the pointer out: the exception can go")
+            return
         # Each step walks the pointer a pixel back inward, until it is out of the zone.
         editor.wait_pointer(lambda px, py: px <= 789, "the pointer to be walked out of the zone")
         scrolled = editor.wait_settled()

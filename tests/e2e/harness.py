@@ -29,6 +29,13 @@ FIELD_LINES = {1: 500, 2: 516, 3: 548}
 TIMEOUT = 60
 
 
+class _XClientMessage(ctypes.Structure):
+    # Xlib's XClientMessageEvent, padded to the size of an XEvent.
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
+
+
 class _XImage(ctypes.Structure):
     # The head of Xlib's XImage, up to the colour masks.
     _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
@@ -54,6 +61,11 @@ class ScreenReader:
                                        ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
         self.x11.XDestroyImage.argtypes = [ctypes.POINTER(_XImage)]
         self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.x11.XInternAtom.restype = ctypes.c_ulong
+        self.x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        self.x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                        ctypes.POINTER(_XClientMessage)]
+        self.x11.XFlush.argtypes = [ctypes.c_void_p]
         self.display = self.x11.XOpenDisplay(display.encode())
         if not self.display:
             raise Failure(f"cannot open the display {display}")
@@ -74,6 +86,18 @@ class ScreenReader:
         rgb = bytearray(WIDTH * HEIGHT * 3)
         rgb[0::3], rgb[1::3], rgb[2::3] = pixels[2::4], pixels[1::4], pixels[0::4]
         return bytes(rgb)
+
+    def ask_to_close(self, window):
+        """What a window manager sends when the window's close button is
+        clicked: WM_DELETE_WINDOW in a WM_PROTOCOLS message."""
+        event = _XClientMessage()
+        event.type = 33  # ClientMessage
+        event.window = window
+        event.message_type = self.x11.XInternAtom(self.display, b"WM_PROTOCOLS", 0)
+        event.format = 32
+        event.data[0] = self.x11.XInternAtom(self.display, b"WM_DELETE_WINDOW", 0)
+        check(self.x11.XSendEvent(self.display, window, 0, 0, ctypes.byref(event)) != 0, "XSendEvent failed")
+        self.x11.XFlush(self.display)
 
     def close(self):
         self.x11.XCloseDisplay(self.display)
@@ -154,7 +178,10 @@ class Editor:
             shutil.copytree(assets, self.work, dirs_exist_ok=True)
         if prepare:
             prepare(self.work)
-        env = dict(x.env, **(env_extra or {}))
+        # Copies of unsaved work go to a state folder of the test's own.
+        self.state = tempfile.mkdtemp(prefix="mapeditor-state-")
+        env = dict(x.env, XDG_STATE_HOME=self.state)
+        env.update(env_extra or {})
         self.output = open(os.path.join(self.work, "stdout.log"), "w+")
         self.process = subprocess.Popen([editor], cwd=self.work, env=env,
                                         stdout=self.output, stderr=subprocess.STDOUT)
@@ -172,9 +199,37 @@ class Editor:
             found = self.x.run("xdotool", "search", "--onlyvisible", "--class", "mapeditor",
                                check_status=False)
             if found.strip():
+                self.check_sdl_build()
                 return
             time.sleep(0.1)
         raise Failure("the editor's window did not appear")
+
+    def check_sdl_build(self):
+        """When the test is registered for one SDL 1.2 build, the editor runs
+        on that one: its library is the one mapped into the process."""
+        build = os.environ.get("MAPEDITOR_E2E_SDL")
+        if not build:
+            return
+        with open(f"/proc/{self.process.pid}/maps") as f:
+            libraries = {line.split()[-1] for line in f if "libSDL-1.2" in line}
+        compat = any("/sdl12-compat/" in path for path in libraries)
+        check(libraries and compat == (build == "compat"), f"the {build} SDL build is not the one loaded: {libraries}")
+
+    def close_window(self):
+        """Asks the editor's windows to close, as their close button would."""
+        for window in self.x.run("xdotool", "search", "--class", "mapeditor").split():
+            self.x.screen.ask_to_close(int(window))
+
+    def copies(self):
+        """The copies of unsaved work kept so far, by name, with their content."""
+        folder = os.path.join(self.state, "mapeditor", "unsaved")
+        if not os.path.isdir(folder):
+            return {}
+        kept = {}
+        for name in sorted(os.listdir(folder)):
+            with open(os.path.join(folder, name)) as f:
+                kept[name] = f.read()
+        return kept
 
     def leave_intro(self):
         """Dismisses the intro and returns once the first frame has settled.
@@ -325,6 +380,7 @@ class Editor:
             self.process.wait()
         self.output.close()
         shutil.rmtree(self.work, ignore_errors=True)
+        shutil.rmtree(self.state, ignore_errors=True)
 
 
 def main(tests):

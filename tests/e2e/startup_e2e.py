@@ -28,10 +28,15 @@ def intro_then_escape(x, editor_path, assets):
 
 
 def window_close_request(x, editor_path, assets):
+    intro = picture_pixels(os.path.join(assets, "intro.png"))
     editor = Editor(x, editor_path, assets)
     try:
-        editor.leave_intro()  # a quit request during the intro is dropped
-        editor.process.terminate()  # SDL turns SIGTERM into a quit event
+        editor.wait_window()
+        editor.wait_screen(lambda s: s.data == intro, "the intro picture")
+        editor.close_window()  # the intro drops the request: the key after it still leaves the intro
+        editor.keys("space")
+        editor.wait_screen(lambda s: s.data != intro and s.lit(600, 400, 728, 464), "the first frame")
+        editor.close_window()
         status = editor.wait_exit()
         check(status == 0, f"a quit request ends with status 0, got {status}")
     finally:

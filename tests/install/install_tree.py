@@ -4,7 +4,7 @@ list, the menu entry, the icon, the AppStream metadata and the release it
 names, both man pages, mapeditor-tool after the prefix was moved, and the
 launcher's answers and links that need no display: --help and --version,
 its map folder and the one-time move of maps from the old one, its links to
-the artwork, and the editor's exit where no display is.
+the artwork, the editor's exit where no display is, and --recover.
 
 Usage: install_tree.py CMAKE BUILD_DIR VERSION
 """
@@ -341,6 +341,69 @@ def check_launcher_links(prefix, work):
           "links of the read-only folder were made anew")
 
 
+def check_launcher_recover(prefix, work):
+    """mapeditor --recover lists the copies of unsaved work newest first and
+    brings one back into the map folder, never over a file already there."""
+    launcher = os.path.join(prefix, "bin/mapeditor")
+    home = os.path.join(work, "recover home")
+    copies = os.path.join(home, "state", "mapeditor", "unsaved")
+    maps = os.path.join(home, ".local/share/mapeditor/maps")
+    env = launcher_environment(HOME=home, XDG_STATE_HOME=os.path.join(home, "state"))
+
+    result = run(launcher, "--recover", env=env)
+    check(result.returncode == 0 and result.stdout == f"No unsaved changes are kept (in {copies}).\n",
+          f"nothing kept: exit {result.returncode}, {result.stdout!r} {result.stderr!r}")
+    os.makedirs(copies)
+    os.makedirs(maps, exist_ok=True)  # made by the launcher already
+    kept = {  # name: (content, modified)
+        "2026-12-13T10-42-05-island1.map": (TINY_MAP, 1765000000),
+        "2026-12-14T09-00-00.map": ("64 64 32\n" + "0 0 0\n" * 2048, 1765100000),
+        "2026-12-12T08-00-00-old.map": ("4 2\n", 1764000000),
+        "notes.txt": ("not a copy", 1765200000),
+    }
+    for name, (text, modified) in kept.items():
+        path = os.path.join(copies, name)
+        with open(path, "w") as f:
+            f.write(text)
+        os.utime(path, (modified, modified))
+    with open(os.path.join(maps, "island1.recovered.map"), "w") as f:
+        f.write("mine")
+
+    result = run(launcher, "--recover", env=env)
+    lines = result.stdout.splitlines()
+    check(result.returncode == 0 and len(lines) == 5, f"listing: exit {result.returncode}, {result.stdout!r}")
+    check(lines[0] == f"Unsaved changes kept in {copies}, newest first:", f"heading {lines[0]!r}")
+    for line, (number, name, content) in zip(lines[1:4], [
+            (1, "(a new map)", "64x64, 32 players"),
+            (2, "island1", "4x2, 2 players"),
+            (3, "old", "(cannot be read: ")]):
+        check(re.match(rf" +{number}  \d{{4}}-\d\d-\d\d \d\d:\d\d:\d\d  ", line) and content in line
+              and line.endswith(name), f"copy {number}: {line!r}")
+
+    cases = [
+        # (what, arguments, status, output expected, file made in the map folder)
+        ("copy 2, whose first name is taken", ["2"], 0, "island1.recovered2.map", "island1.recovered2.map"),
+        ("copy 2 again", ["2"], 0, "island1.recovered3.map", "island1.recovered3.map"),
+        ("a copy that is no map", ["3"], 1, "not a map the editor can load", None),
+        ("no such copy", ["4"], 1, "there is no copy 4", None),
+        ("a word", ["first"], 2, "--recover takes the number of a copy", None),
+        ("two numbers", ["1", "2"], 2, "--recover takes at most one number", None),
+    ]
+    for what, args, status, text, made in cases:
+        before = set(os.listdir(maps))
+        result = run(launcher, "--recover", *args, env=env)
+        output = result.stdout if status == 0 else result.stderr
+        check(result.returncode == status and text in output,
+              f"{what}: exit {result.returncode}, {result.stdout!r} {result.stderr!r}")
+        new = set(os.listdir(maps)) - before
+        check(new == ({made} if made else set()), f"{what}: made {new}")
+        if made:
+            with open(os.path.join(maps, made)) as f:
+                check(f.read() == TINY_MAP, f"{what}: {made} is not the copy")
+    with open(os.path.join(maps, "island1.recovered.map")) as f:
+        check(f.read() == "mine", "the map already there was written over")
+
+
 def main():
     top = tempfile.mkdtemp(prefix="mapeditor install ")
     try:
@@ -355,6 +418,7 @@ def main():
             ("no_display", lambda: check_no_display(prefix, top)),
             ("map_folder_move", lambda: check_map_folder_move(prefix, top)),
             ("launcher_links", lambda: check_launcher_links(prefix, top)),
+            ("launcher_recover", lambda: check_launcher_recover(prefix, top)),
             ("moved_tool", lambda: check_moved_tool(prefix, os.path.join(top, "moved prefix"), top)),
         ]
         run_tests(steps)

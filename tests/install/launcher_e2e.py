@@ -1,12 +1,14 @@
 # SPDX-License-Identifier: MIT
 """The installed mapeditor launcher under a private Xvfb: started from some
 other folder, it keeps the maps in the user's map folder, leaves the user's
-own files alone and passes the editor's exit status on.
+own files alone, passes the editor's exit status on, passes on the signals
+that end it, and says where unsaved changes were kept.
 
 Usage: launcher_e2e.py CMAKE BUILD_DIR
 """
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -115,6 +117,34 @@ def failed_start_passes_status_on(x, launcher, elsewhere):
         editor.close()
 
 
+def unsaved_changes_are_named(x, launcher, elsewhere):
+    home = tempfile.mkdtemp(prefix="home ", dir=TOP)
+    endings = [
+        # (what, how): the launcher gets the signals; the editor runs as its child
+        ("Escape", lambda e: e.keys("Escape")),
+        ("SIGTERM to the launcher", lambda e: e.process.send_signal(signal.SIGTERM)),
+        ("SIGINT to the launcher", lambda e: e.process.send_signal(signal.SIGINT)),
+        ("nothing unsaved", lambda e: e.keys("KP_Subtract", "Escape")),
+    ]
+    for what, end in endings:
+        editor = started(x, launcher, elsewhere, {"HOME": home})
+        try:
+            editor.press("KP_Down", "KP_Add", what="0,2 to rise")
+            end(editor)
+            status = editor.wait_exit()
+            check(status == 0, f"{what}: status {status}: {editor.stdout()}")
+            copies = sorted(editor.copies())
+            said = [line for line in editor.stdout().splitlines() if "Unsaved changes" in line]
+            if what == "nothing unsaved":
+                check(copies == [] and said == [], f"{what}: kept {copies}, said {said}")
+                continue
+            folder = os.path.join(editor.state, "mapeditor", "unsaved")
+            check(len(copies) == 1 and said == [f"mapeditor: Unsaved changes kept in {folder}/{copies[0]}; "
+                                                "mapeditor --recover lists them"], f"{what}: kept {copies}, said {said}")
+        finally:
+            editor.close()
+
+
 if __name__ == "__main__":
     cmake, build = sys.argv[1], sys.argv[2]
     try:
@@ -122,6 +152,7 @@ if __name__ == "__main__":
         elsewhere = tempfile.mkdtemp(prefix="some other folder ", dir=TOP)
         # The harness takes the program and a folder whose copy each run starts in.
         sys.argv[1:] = [os.path.join(PREFIX, "bin/mapeditor"), elsewhere]
-        main([home_without_xdg_data_home, xdg_data_home_with_own_files, failed_start_passes_status_on])
+        main([home_without_xdg_data_home, xdg_data_home_with_own_files, failed_start_passes_status_on,
+              unsaved_changes_are_named])
     finally:
         shutil.rmtree(TOP, ignore_errors=True)
