@@ -115,7 +115,8 @@ else
 fi
 
 echo
-echo "== summary ($((SECONDS - start)) s in all)"
+disk=$(du -sm build build-asan build-fuzz 2>/dev/null | awk '{printf "%s%s/ %s MB", (NR > 1 ? ", " : ""), $2, $1}')
+echo "== summary ($((SECONDS - start)) s in all; ${disk:-no build folder})"
 failed=0
 order=("packages" "plain build" "plain tests" "sanitizers build" "sanitizers tests" "fuzzing build"
        "fuzzing tests" "every build")
