@@ -17,8 +17,11 @@ start=$SECONDS
 launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  CCACHE_BASEDIR=$(pwd -P)
-  export CCACHE_BASEDIR
+  # The sanitizer tree's line tables would otherwise tie its objects to
+  # this folder: they name the folder they were compiled in, which nothing
+  # here reads.
+  CCACHE_BASEDIR=$(pwd -P) CCACHE_NOHASHDIR=true
+  export CCACHE_BASEDIR CCACHE_NOHASHDIR
 fi
 echo "-- configuring $dir"
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" "$@" >/dev/null
