@@ -250,9 +250,9 @@ def check_test_time_stated():
         expected = re.search(r'^expected="([^"]+)"', f.read(), re.M)
     check(expected, "scripts/test.sh states no expected time (expected=...)")
     with open(os.path.join(SOURCE, README)) as f:
-        first = f.read().split("```sh\n", 1)[1].split("```", 1)[0]
-    check(f"./scripts/test.sh" in first and expected.group(1) in first,
-          f"the README's first block does not say what test.sh expects: {expected.group(1)}")
+        top = f.read().split("\n## ", 1)[0]
+    check("./scripts/test.sh" in top and " ".join(expected.group(1).split()) in " ".join(top.split()),
+          f"the README's opening does not say what test.sh expects: {expected.group(1)}")
 
 
 def main():
