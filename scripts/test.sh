@@ -120,12 +120,20 @@ disk=$(du -sm build build-asan build-fuzz 2>/dev/null | awk '{printf "%s%s/ %s M
 echo "== summary ($((SECONDS - start)) s in all; ${disk:-no build folder})"
 failed=0
 order=("packages" "plain build" "plain tests" "sanitizers build" "sanitizers tests" "fuzzing build"
-       "fuzzing tests" "every build")
+       "fuzzing tests")
+grep -q "^every build"$'\t' "$results" && order=("packages" "every build")
 for name in "${order[@]}"; do
+  found=0
   while IFS=$'\t' read -r stage_name verdict time; do
     [ "$stage_name" = "$name" ] || continue
+    found=1
     printf '%-20s %-40s %s\n' "$stage_name" "$verdict" "$time"
     [ "$verdict" = passed ] || failed=1
   done <"$results"
+  # A stage of the background that left no result (it was killed) fails too.
+  if [ "$found" -eq 0 ]; then
+    printf '%-20s %-40s %s\n' "$name" "FAILED (no result)" "-"
+    failed=1
+  fi
 done
 exit "$failed"
