@@ -7,7 +7,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config ccache
   libsdl1.2-dev libsdl-image1.2-dev libsdl1.2-compat
   libgtest-dev libbenchmark-dev
   libfreetype-dev libpng-dev libisal-dev zlib1g-dev fonts-dejavu-core

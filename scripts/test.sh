@@ -10,38 +10,50 @@
 # result; the tests of a build that failed are not run. The summary at the
 # end gives every stage's result and time, and the status is 1 when any
 # stage failed.
+#
+# Where the minutes go: each tree builds only what its tests need, once.
+# The plain one builds everything (Release, no debug information); the
+# sanitizer one only the unit tests, at -O1 with line tables for its
+# reports; the fuzzing one its targets at -O1. Once the plain build is done,
+# the sanitizer and fuzzing trees build and run in the background while the
+# plain tests run, whose longest tests (one processor each) leave the other
+# processor idle otherwise; their output follows the plain tests'.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-names=()
-verdicts=()
-times=()
-failed=0
+# Measured on fresh clones, with ccache's cache empty and filled; the quiet
+# figures are the processor time shared by two cores.
+expected="11 minutes of processor time, 4 once ccache holds an earlier run's objects (on 2 cores: about 6 and 3 minutes when quiet, 25 and 8 when busy with other builds), and 210 MB of disk, 20 MB more in ccache's cache"
+echo "test.sh takes $expected."
+
+# Under sudo the three build folders would become root's in the user's
+# checkout: install-deps.sh asks for sudo itself when it needs it.
+if [ "$(id -u)" -eq 0 ] && [ -n "${SUDO_USER:-}" ] && [ "$SUDO_USER" != root ]; then
+  echo "test.sh: run it as $SUDO_USER, without sudo: it asks for sudo itself to install packages" >&2
+  exit 1
+fi
+
+# Each stage's result, one line each (name, verdict, time), also from the
+# stages run in the background.
+results=$(mktemp)
+background_log=$(mktemp)
+trap 'rm -f "$results" "$background_log"' EXIT
 
 # stage NAME COMMAND...: runs one stage and records its result.
 stage() {
-  local name=$1 start=$SECONDS status=0
+  local name=$1 start=$SECONDS status=0 verdict=passed
   shift
   echo "== $name"
   "$@" || status=$?
-  names+=("$name")
-  times+=("$((SECONDS - start)) s")
-  if [ "$status" -eq 0 ]; then
-    verdicts+=("passed")
-  else
-    verdicts+=("FAILED (status $status)")
-    failed=1
-  fi
-  echo "== $name: ${verdicts[-1]} in ${times[-1]}"
+  [ "$status" -eq 0 ] || verdict="FAILED (status $status)"
+  printf '%s\t%s\t%s\n' "$name" "$verdict" "$((SECONDS - start)) s" >>"$results"
+  echo "== $name: $verdict in $((SECONDS - start)) s"
   return "$status"
 }
 
 # skipped NAME WHY: a stage that cannot run.
 skipped() {
-  names+=("$1")
-  verdicts+=("not run: $2")
-  times+=("-")
-  failed=1
+  printf '%s\t%s\t%s\n' "$1" "not run: $2" "-" >>"$results"
   echo "== $1: not run: $2"
 }
 
@@ -57,18 +69,71 @@ build_and_test() {
   fi
 }
 
+# A fresh tree has no record of how long its tests take, and ctest would
+# start the longest (the generator sweep, the build scripts' own test, the
+# command-line tests) late, after the short ones: they would finish alone.
+# Later runs keep ctest's own record.
+seed_test_costs() {
+  local record=$1/Testing/Temporary/CTestCostData.txt
+  [ -e "$record" ] && return
+  mkdir -p "$(dirname "$record")"
+  printf '%s 1 %s\n' \
+    GeneratorSweep.TwoToEightPlayersOnTheSmallestMapsAtEveryWaterShare 300 \
+    build_failure 170 tool_cli 95 GeneratorSweep.ThePromisedSizesAtFortyPercentWater 55 \
+    deb_package 55 doc_command_blocks 55 editing_e2e 45 >"$record"
+  echo "---" >>"$record"
+}
+
+sanitizers_and_fuzzing() {
+  BUILD_TARGETS=unit_tests build_and_test "sanitizers" build-asan \
+    "ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j2 -L 'unit|sanitized'" -- \
+    -DMAPEDITOR_SANITIZE=ON -DMAPEDITOR_E2E=OFF -DMAPEDITOR_BENCH=OFF \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
+  build_and_test "fuzzing" build-fuzz "ctest --output-on-failure" -- -DMAPEDITOR_FUZZ=ON \
+    -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG"
+}
+
+start=$SECONDS
 if stage "packages" ./scripts/install-deps.sh; then
-  build_and_test "plain" build "ctest --output-on-failure -j2" --
-  build_and_test "sanitizers" build-asan "ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j2 -L 'unit|sanitized'" -- \
-    -DMAPEDITOR_SANITIZE=ON -DMAPEDITOR_E2E=OFF -DMAPEDITOR_BENCH=OFF
-  build_and_test "fuzzing" build-fuzz "ctest --output-on-failure" -- -DMAPEDITOR_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++
+  if stage "plain build" ./scripts/build.sh build; then
+    echo "== sanitizers and fuzzing: building and testing in the background; their output follows the plain tests'"
+    sanitizers_and_fuzzing >"$background_log" 2>&1 &
+    background=$!
+    seed_test_costs build
+    stage "plain tests" bash -c "cd build && ctest --output-on-failure -j2"
+  else
+    skipped "plain tests" "the build failed"
+    sanitizers_and_fuzzing >"$background_log" 2>&1 &
+    background=$!
+  fi
+  wait "$background"
+  echo
+  echo "== sanitizers and fuzzing: their output"
+  cat "$background_log"
 else
   skipped "every build" "the packages could not be installed"
 fi
 
 echo
-echo "== summary"
-for i in "${!names[@]}"; do
-  printf '%-20s %-40s %s\n' "${names[$i]}" "${verdicts[$i]}" "${times[$i]}"
+disk=$(du -sm build build-asan build-fuzz 2>/dev/null | awk '{printf "%s%s/ %s MB", (NR > 1 ? ", " : ""), $2, $1}')
+echo "== summary ($((SECONDS - start)) s in all; ${disk:-no build folder})"
+failed=0
+order=("packages" "plain build" "plain tests" "sanitizers build" "sanitizers tests" "fuzzing build"
+       "fuzzing tests")
+grep -q "^every build"$'\t' "$results" && order=("packages" "every build")
+for name in "${order[@]}"; do
+  found=0
+  while IFS=$'\t' read -r stage_name verdict time; do
+    [ "$stage_name" = "$name" ] || continue
+    found=1
+    printf '%-20s %-40s %s\n' "$stage_name" "$verdict" "$time"
+    [ "$verdict" = passed ] || failed=1
+  done <"$results"
+  # A stage of the background that left no result (it was killed) fails too.
+  if [ "$found" -eq 0 ]; then
+    printf '%-20s %-40s %s\n' "$name" "FAILED (no result)" "-"
+    failed=1
+  fi
 done
 exit "$failed"

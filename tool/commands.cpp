@@ -19,10 +19,10 @@ const char summary[] =
 const char statuses[] =
     "Exit status: 0 done (check: no fault; diff: the maps are the same), 1 a map\n"
     "cannot be loaded, check found faults, generate cannot place the sites\n"
-    "fairly, heights or tiled import cannot use its input, or diff found\n"
-    "differences; 2 a wrong command line; 3 a picture, a map file or the output\n"
-    "cannot be written (diff: also a map that cannot be read); 128 + the\n"
-    "signal's number when interrupted.\n";
+    "fairly, balance was given more than 255 landing sites, heights or tiled\n"
+    "import cannot use its input, or diff found differences; 2 a wrong command\n"
+    "line; 3 a picture, a map file or the output cannot be written (diff: also\n"
+    "a map that cannot be read); 128 + the signal's number when interrupted.\n";
 
 std::string FirstWord(const char* name) {
     const std::string text = name;

@@ -122,11 +122,32 @@ def critical_part(name, data):
     return bytes(kept)
 
 
+# The README's figures of picture sizes, each as the README says it (the
+# figures in MB as groups) and the pictures its blocks made that it is about.
+SIZE_FIGURES = [
+    (r"an 8192 x 8176 picture, ([\d.]+) MB for\s+the pangaea map below", ["pangaea.png"]),
+    (r"the pangaea map's\s+picture below takes ([\d.]+) MB instead of ([\d.]+)", ["pangaea-small.png", "pangaea.png"]),
+]
+
+
+def check_size_figures(folder):
+    with open(os.path.join(SOURCE, README)) as f:
+        text = f.read()
+    for pattern, pictures in SIZE_FIGURES:
+        found = re.search(pattern, text)
+        check(found, f"the README no longer says {pattern!r}")
+        for stated, picture in zip(found.groups(), pictures):
+            actual = os.path.getsize(os.path.join(folder, picture)) / 1e6
+            check(abs(actual - float(stated)) <= 0.05 * actual,
+                  f"the README gives {picture} as {stated} MB; the blocks made it {actual:.1f} MB")
+
+
 def check_readme(top):
     folder = mirrored_folder(top)
     env = dict(os.environ, HOME=os.path.join(top, "home"))
     for code, line in runnable(README):
         run_block(README, code, line, folder, env)
+    check_size_figures(folder)
     compared = 0
     for where, names, files in os.walk(folder):
         names[:] = [n for n in names if n != "build"]
@@ -155,10 +176,90 @@ def check_man_pages(top):
             run_block(page, code, line, folder, env)
 
 
+def man_entries(page):
+    """{section: (synopsis, [tag line of each .TP entry])} of a man page, by
+    its .SS and .SH headings: the synopsis is what comes before the
+    section's first paragraph."""
+    sections, name = {}, None
+    lines = page.split("\n")
+    for i, line in enumerate(lines):
+        if line.startswith((".SS ", ".SH ")):
+            name = line.split(" ", 1)[1].strip('"')
+            sections[name] = ["", [], True]
+        elif name is None:
+            continue
+        elif line.startswith((".PP", ".TP", ".IP")):
+            sections[name][2] = False
+            if line.startswith(".TP") and i + 1 < len(lines):
+                sections[name][1].append(lines[i + 1])
+        elif sections[name][2]:
+            sections[name][0] += line + "\n"
+    return {k: (synopsis, tags) for k, (synopsis, tags, _) in sections.items()}
+
+
+def help_options(usage):
+    """{command: (options of its usage, options it describes)} from
+    mapeditor-tool --help: the usage lines come first, then each command's
+    description with an indented line per option."""
+    found, command, describing = {}, None, False
+    for line in usage.split("\n"):
+        used = re.match(r"(?:Usage:)?\s+mapeditor-tool (\w+)(.*)", line)
+        heading = re.match(r"  ([a-z]+)(\s|$)", line)
+        option = re.match(r"\s{12}(--[a-z]+(?:-[a-z]+)*)", line)
+        if used and not describing:
+            command = used.group(1)
+            found.setdefault(command, (set(), set()))[0].update(re.findall(r"--[a-z]+(?:-[a-z]+)*", used.group(2)))
+        elif heading:
+            command, describing = heading.group(1), True
+        elif option and describing and command in found:
+            found[command][1].add(option.group(1))
+        elif not describing and command and line.startswith(" " * 25):
+            found[command][0].update(re.findall(r"--[a-z]+(?:-[a-z]+)*", line))  # a usage going on
+    return found
+
+
+def check_man_page_options():
+    """Each option mapeditor-tool --help gives a command is in the command's
+    synopsis in the man page and has an entry of its own (.TP) there, or
+    under OPTIONS when the commands share it; --help and --version have
+    theirs under OPTIONS."""
+    usage = subprocess.run([os.path.join(BUILD, "tool/mapeditor-tool"), "--help"], capture_output=True,
+                           text=True).stdout
+    with open(os.path.join(SOURCE, "packaging/mapeditor-tool.1")) as f:
+        sections = man_entries(f.read())
+    shared = [tag for tag in sections["OPTIONS"][1]]
+    commands = help_options(usage)
+    check({"render", "balance", "heights", "tiled"} <= set(commands) and
+          all(used <= described for used, described in commands.values()), f"--help read as {commands}")
+    for command, (used, described) in commands.items():
+        check(command in sections, f"mapeditor-tool.1 has no section for {command}")
+        synopsis, tags = sections[command]
+        for option in used | described:
+            roff = option.replace("-", "\\-")
+            check(roff in synopsis, f"mapeditor-tool.1: {option} is missing from the synopsis of {command}")
+            check(any(tag.split()[1:2] == [roff] for tag in tags + shared),
+                  f"mapeditor-tool.1: {option} of {command} has no entry of its own (.TP)")
+    for option in ["\\-\\-help", "\\-\\-version"]:
+        check(any(option in tag for tag in shared), f"mapeditor-tool.1: {option} has no entry under OPTIONS")
+
+
+def check_test_time_stated():
+    """The README's test command gives the time and disk that test.sh
+    itself prints at its start."""
+    with open(os.path.join(SOURCE, "scripts/test.sh")) as f:
+        expected = re.search(r'^expected="([^"]+)"', f.read(), re.M)
+    check(expected, "scripts/test.sh states no expected time (expected=...)")
+    with open(os.path.join(SOURCE, README)) as f:
+        top = f.read().split("\n## ", 1)[0]
+    check("./scripts/test.sh" in top and " ".join(expected.group(1).split()) in " ".join(top.split()),
+          f"the README's opening does not say what test.sh expects: {expected.group(1)}")
+
+
 def main():
     top = tempfile.mkdtemp(prefix="mapeditor blocks ")
     try:
-        run_tests([check_no_sudo_or_exit, ("readme", lambda: check_readme(top)),
+        run_tests([check_no_sudo_or_exit, check_man_page_options, check_test_time_stated,
+                   ("readme", lambda: check_readme(top)),
                    ("man_pages", lambda: check_man_pages(top))])
     finally:
         shutil.rmtree(top, ignore_errors=True)

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 """The Debian package as "cpack -G DEB" makes it: its control fields, its
-Depends from dpkg-shlibdeps, its files under /usr, lintian's verdict (no
-error, no warning, no hardening tag even among the notes), and mapeditor-tool and
+Depends from dpkg-shlibdeps, its files under /usr, its programs stripped and
+linked to the shared libstdc++, lintian's verdict (no tag at all, pedantic
+ones included, but those overridden with a reason), and mapeditor-tool and
 the man pages working from the unpacked package.
 
 Usage: deb_package.py CPACK BUILD_DIR VERSION
@@ -84,9 +85,37 @@ def check_files(deb, root):
 
 
 def check_lintian(deb):
-    result = run("lintian", "-I", "--fail-on", "error,warning", deb)
-    tags = [line for line in result.stdout.splitlines() if re.match(r"[EW]: ", line) or "hardening" in line]
-    check(result.returncode == 0 and not tags, f"lintian: {result.stdout}{result.stderr}")
+    """Not a tag at any level, pedantic ones included: those that are not
+    ours to fix are overridden in the package, each with its reason."""
+    result = run("lintian", "-I", "--pedantic", "--fail-on", "error,warning,info,pedantic", deb)
+    check(result.returncode == 0 and not result.stdout.strip(), f"lintian: {result.stdout}{result.stderr}")
+    result = run("lintian", "-I", "--pedantic", "--show-overrides", deb)
+    overridden = [line for line in result.stdout.splitlines() if line.startswith("O: ")]
+    check(overridden, f"no override was used: {result.stdout}")
+    # lintian gives an override's reason as the comment lines above it: a
+    # sentence of its own, no licence line run into it.
+    for line in overridden:
+        check("SPDX" not in line, f"an override's reason reads {line!r}")
+
+
+def check_package_programs(root):
+    """The package's ELF files are stripped, without the compiler's .comment,
+    and link the shared libstdc++, so that its security updates reach them;
+    the lintian overrides are the package's own file."""
+    elf = []
+    for folder, _, names in os.walk(os.path.join(root, "usr")):
+        for name in names:
+            path = os.path.join(folder, name)
+            with open(path, "rb") as f:
+                if f.read(4) == b"\x7fELF":
+                    elf.append(path)
+    check(len(elf) == 3, f"ELF files: {elf}")
+    for path in elf:
+        sections = run("readelf", "-S", "-W", path).stdout
+        check(".comment" not in sections and ".symtab" not in sections, f"{path}: {sections}")
+        needed = run("readelf", "-d", path).stdout
+        check("libstdc++.so.6" in needed, f"{path} does not link the shared libstdc++: {needed}")
+    check(os.path.isfile(os.path.join(root, "usr/share/lintian/overrides/mapeditor")), "no lintian overrides")
 
 
 def main():
@@ -95,6 +124,7 @@ def main():
         deb = make_package(os.path.join(top, "out"))
         steps = [("control", lambda: check_control(deb)),
                  ("files", lambda: check_files(deb, os.path.join(top, "root"))),
+                 ("programs", lambda: check_package_programs(os.path.join(top, "root"))),
                  ("lintian", lambda: check_lintian(deb))]
         run_tests(steps)
     finally:

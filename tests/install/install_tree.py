@@ -10,6 +10,7 @@ Usage: install_tree.py CMAKE BUILD_DIR VERSION
 """
 import gzip
 import os
+import pwd
 import re
 import shutil
 import stat
@@ -22,6 +23,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from steps import check, run_tests  # noqa: E402
 
 CMAKE, BUILD, VERSION = sys.argv[1], os.path.abspath(sys.argv[2]), sys.argv[3]
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 APP_ID = "org.example.mapeditor"
 ARTWORK = "share/mapeditor/artwork"
 NO_DISPLAY = "Unable to set 800x600 video: no graphical display, only SDL's text-mode driver caca\n"
@@ -65,7 +67,7 @@ def check_file_list(prefix):
         "bin/mapeditor", "bin/mapeditor-tool", "libexec/mapeditor/mapeditor", "libexec/mapeditor/mapeditor-tool-drawing.so",
         f"share/applications/{APP_ID}.desktop", f"share/metainfo/{APP_ID}.metainfo.xml",
         "share/man/man1/mapeditor.1.gz", "share/man/man1/mapeditor-tool.1.gz",
-        "share/doc/mapeditor/copyright", "share/doc/mapeditor/changelog.gz", "share/lintian/overrides/mapeditor",
+        "share/doc/mapeditor/copyright", "share/doc/mapeditor/changelog.gz",
     } | {f"share/icons/hicolor/{n}x{n}/apps/mapeditor.png" for n in ICON_SIZES}
     installed = files_under(prefix)
     check(installed == expected, f"missing {sorted(expected - installed)}, unexpected {sorted(installed - expected)}")
@@ -204,10 +206,13 @@ def check_launcher_without_display(prefix, work):
         ("--help names the folder", ["--help"], {"HOME": home}, 0, default_folder),
         ("a relative XDG_DATA_HOME is ignored", ["--help"], {"HOME": home, "XDG_DATA_HOME": "rel"}, 0,
          default_folder),
-        ("an argument", ["island.map"], {"HOME": home}, 2, "Usage: mapeditor"),
+        ("no HOME: the password database's home", ["--help"], {}, 0,
+         os.path.join(pwd.getpwuid(os.getuid()).pw_dir, ".local/share/mapeditor/maps")),
+        ("a map name", ["island.map"], {"HOME": home}, 2,
+         "mapeditor: unknown argument 'island.map' (maps are loaded with L in the editor)\nTry 'mapeditor --help'.\n"),
+        ("an unknown option", ["--recover-all", "x"], {"HOME": home}, 2, "mapeditor: unknown argument '--recover-all'"),
         ("the folder cannot be made", [], {"HOME": home, "XDG_DATA_HOME": os.path.join(blocker, "data")}, 1,
          f"mapeditor: cannot make the map folder {blocker}/data/mapeditor/maps: Not a directory"),
-        ("no HOME and no XDG_DATA_HOME", [], {}, 1, "mapeditor: cannot make the map folder"),
     ]
     for what, args, env, status, text in cases:
         result = run(launcher, *args, cwd=work, env=launcher_environment(SDL_VIDEODRIVER="dummy", **env), timeout=20)
@@ -216,7 +221,23 @@ def check_launcher_without_display(prefix, work):
         check(text in output, f"{what}: {text!r} not in {output!r}")
         if status == 1:
             check(result.stdout == "" and result.stderr.count("\n") == 1, f"{what}: not one line: {result.stderr!r}")
+        if status == 2:
+            check(result.stdout == "" and "Usage:" not in result.stderr, f"{what}: {result.stderr!r}")
     check(not os.path.exists(os.path.join(home, ".local")), "a failed or --help start made the map folder")
+
+    # A user the password database does not know, without HOME: nowhere to
+    # keep the maps. Only root can start a process as such a user.
+    if os.getuid() != 0:
+        print("  (a user without a home folder: not tried, it needs root)")
+        return
+    for path in (work, prefix):
+        os.chmod(path, 0o755)
+    unknown = next(uid for uid in range(54321, 60000) if not any(p.pw_uid == uid for p in pwd.getpwall()))
+    result = subprocess.run([launcher], cwd="/", env=launcher_environment(SDL_VIDEODRIVER="dummy"),
+                            capture_output=True, text=True, timeout=20, user=unknown, group=unknown, extra_groups=[])
+    check(result.returncode == 1 and result.stdout == "" and
+          result.stderr == "mapeditor: cannot make the map folder: neither XDG_DATA_HOME nor HOME is set, and user "
+                           f"{unknown} has no home folder in the password database\n", f"no home at all: {result}")
 
 
 def check_no_display(prefix, work):
@@ -328,6 +349,10 @@ def check_launcher_links(prefix, work):
                   "terrain was not linked")
 
     # A map folder the user may not write, its links right: it starts as it is.
+    # Only root can give the folder to another user and start as that user.
+    if os.getuid() != 0:
+        print("  (a read-only map folder: not tried, it needs root)")
+        return
     made = {name: os.lstat(os.path.join(folder, name)).st_ino for name in os.listdir(folder)}
     os.chown(folder, 65534, 65534)
     os.chmod(folder, 0o555)
@@ -404,6 +429,67 @@ def check_launcher_recover(prefix, work):
         check(f.read() == "mine", "the map already there was written over")
 
 
+def uninstall(prefix, cwd):
+    return run("/bin/sh", os.path.join(SOURCE, "scripts/uninstall.sh"), prefix, BUILD, cwd=cwd)
+
+
+def folders_under(root):
+    return {os.path.relpath(folder, root) for folder, _, _ in os.walk(root)} - {"."}
+
+
+def check_uninstall(work):
+    """scripts/uninstall.sh removes what each install wrote under its prefix
+    and the folders it made, and nothing else: not a file the old
+    "xargs rm -f < install_manifest.txt" reached by splitting a prefix with
+    spaces, not a folder that was there before or that holds a file of the
+    user's, not another prefix's install, even installed after it."""
+    top = os.path.join(work, "uninstall case")
+    kept_prefix = os.path.join(top, "my prefix")
+    new_prefix = os.path.join(top, "new prefix")
+    # Split at its spaces, the first path ends in "prefix/bin/mapeditor",
+    # relative to the folder the uninstall runs in.
+    decoy = os.path.join(top, "prefix/bin/mapeditor")
+    os.makedirs(os.path.dirname(decoy))
+    with open(decoy, "w") as f:
+        f.write("not installed\n")
+    before = {"share/applications/other.desktop": "[Desktop Entry]\n"}
+    for name, text in before.items():
+        os.makedirs(os.path.dirname(os.path.join(kept_prefix, name)), exist_ok=True)
+        with open(os.path.join(kept_prefix, name), "w") as f:
+            f.write(text)
+    os.makedirs(os.path.join(kept_prefix, "share/icons/hicolor/48x48/apps"))
+    folders_before = folders_under(kept_prefix)
+
+    # The new prefix twice, the other between: each keeps its own record.
+    for prefix in (new_prefix, kept_prefix, new_prefix):
+        install(prefix)
+    mine = os.path.join(kept_prefix, "libexec/mapeditor/notes.txt")
+    with open(mine, "w") as f:
+        f.write("mine\n")
+
+    result = uninstall(new_prefix, top)
+    check(result.returncode == 0, f"uninstall of {new_prefix}: {result.stdout}{result.stderr}")
+    check(not os.path.exists(new_prefix), f"left under the new prefix: {sorted(files_under(new_prefix))}")
+
+    result = uninstall(kept_prefix + "/", top)
+    check(result.returncode == 0, f"uninstall of {kept_prefix}: {result.stdout}{result.stderr}")
+    check(files_under(kept_prefix) == set(before) | {"libexec/mapeditor/notes.txt"},
+          f"left under {kept_prefix}: {sorted(files_under(kept_prefix))}")
+    check(folders_under(kept_prefix) == folders_before | {"libexec", "libexec/mapeditor"},
+          f"folders left: {sorted(folders_under(kept_prefix) ^ folders_before)} differ")
+    check(f"kept:\n  {kept_prefix}/libexec/mapeditor\n  {kept_prefix}/libexec\n" in result.stdout,
+          f"the kept folders are not named: {result.stdout!r}")
+    with open(decoy) as f:
+        check(f.read() == "not installed\n", "the decoy changed")
+
+    # Nothing recorded for a prefix any more, or ever: status 1, nothing removed.
+    for prefix in (kept_prefix, os.path.join(top, "prefix")):
+        result = uninstall(prefix, top)
+        check(result.returncode == 1 and "nothing was installed under" in result.stderr,
+              f"uninstall of {prefix} again: {result.returncode} {result.stderr!r}")
+    check(os.path.exists(decoy) and os.path.exists(mine), "an uninstall without a record removed files")
+
+
 def main():
     top = tempfile.mkdtemp(prefix="mapeditor install ")
     try:
@@ -419,6 +505,7 @@ def main():
             ("map_folder_move", lambda: check_map_folder_move(prefix, top)),
             ("launcher_links", lambda: check_launcher_links(prefix, top)),
             ("launcher_recover", lambda: check_launcher_recover(prefix, top)),
+            ("uninstall", lambda: check_uninstall(top)),
             ("moved_tool", lambda: check_moved_tool(prefix, os.path.join(top, "moved prefix"), top)),
         ]
         run_tests(steps)
