@@ -498,8 +498,12 @@ TEST_F(SafeFileTest, SignalsDuringAnInPlaceWriteWaitTillTheFileIsWhole) {
         if (now == fresh && code == 128 + signalNumber) ++signalledWhole;
     }
     EXPECT_EQ(cutShort, 0) << "of " << runs << " maps signalled while written in place were left cut short";
-    EXPECT_EQ(untouched, 0) << "of " << runs << " writes that had begun were given up";
-    std::printf("%d of %d writes were signalled before their end, and finished first\n", signalledWhole, runs);
+    // Reserving the space touches the file before the signals are held: a
+    // signal that lands in that moment rightly leaves the old map whole. The
+    // rest must have met the write itself, or the loop proved nothing.
+    EXPECT_GE(signalledWhole, runs / 2) << untouched << " of " << runs << " writes were ended before they began";
+    std::printf("%d of %d writes were signalled before their end, and finished first; %d ended before they began\n",
+                signalledWhole, runs, untouched);
 }
 
 // Two users saving one in-place map at the same moment take turns: the file

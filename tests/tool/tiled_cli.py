@@ -425,6 +425,10 @@ def test_hostile_inputs():
     ]
     results = []
     for args, code, message, peak_mb, limit_mb in rows:
+        # The sanitizers reserve their shadow memory up front, so they run under
+        # no address-space limit, and their bookkeeping is not the reader's peak.
+        if cli.SANITIZED and limit_mb:
+            continue
         if os.path.exists(path("out.map")):
             os.remove(path("out.map"))
         result = bounded_run(["tiled", "import", *args, "out.map"], memory_limit_mb=limit_mb)
@@ -434,7 +438,7 @@ def test_hostile_inputs():
         check(result.code == code and os.path.exists(path("out.map")) == (code == 0), f"{args[0]}: {result}")
         check(result.err == "" if message is None else one_clean_line(result.err) and message in result.err,
               f"{args[0]}: {result}")
-        check(result.peak_kb < peak_mb << 10, f"{args[0]}: {result.peak_kb >> 10} MB at the peak")
+        check(cli.SANITIZED or result.peak_kb < peak_mb << 10, f"{args[0]}: {result.peak_kb >> 10} MB at the peak")
     print("\n".join(results))
 
 
