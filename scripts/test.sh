@@ -23,7 +23,7 @@ cd "$(dirname "$0")/.."
 
 # Measured on fresh clones, with ccache's cache empty and filled; the quiet
 # figures are the processor time shared by two cores.
-expected="9 to 11 minutes of processor time, 4 once ccache holds an earlier run's objects (on 2 cores: about 5 and 3 minutes when quiet, 25 and 8 when busy with other builds), and 210 MB of disk, 20 MB more in ccache's cache"
+expected="about 14 minutes of processor time on a fresh machine, less once ccache holds an earlier run's objects (18 minutes on 2 cores busy with other builds), and 290 MB of disk, more in ccache's cache"
 echo "test.sh takes $expected."
 
 # Under sudo the three build folders would become root's in the user's
