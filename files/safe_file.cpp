@@ -314,16 +314,23 @@ bool WriteInPlace(SafeFileState& file, std::string& error) {
     if (fd < 0) return fail(-1, errno);
     while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
     }
-    // Past the file size limit the write would stop half way.
-    struct rlimit limit;
-    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && rlim_t(size) > limit.rlim_cur)
-        return fail(fd, EFBIG);
-    if (size > 0 && fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && (errno == ENOSPC || errno == EDQUOT))
-        return fail(fd, errno);
-
+    // Held from here, not from the first byte: setting the space aside may
+    // already touch the file's times, and a file that shows a change must
+    // end whole.
     sigset_t all, before;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, &before);
+    const auto refuse = [&](int reason) {
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        return fail(fd, reason);
+    };
+    // Past the file size limit the write would stop half way.
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && rlim_t(size) > limit.rlim_cur)
+        return refuse(EFBIG);
+    if (size > 0 && fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && (errno == ENOSPC || errno == EDQUOT))
+        return refuse(errno);
+
     int failure = 0;
     char buffer[1 << 16];
     off_t at = 0;

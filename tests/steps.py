@@ -25,10 +25,11 @@ def run_tests(tests, setting=contextlib.nullcontext):
     started = time.monotonic()
     for test in tests:
         name, function = test if isinstance(test, tuple) else (test.__name__, test)
+        test_started = time.monotonic()
         try:
             with setting() as given:
                 function() if given is None else function(given)
-            print(f"PASS {name}")
+            print(f"PASS {name} ({time.monotonic() - test_started:.1f} s)")
         except Exception as error:  # report every kind of failure, go on with the rest
             failed += 1
             print(f"FAIL {name}: {error}")

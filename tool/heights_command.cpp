@@ -9,7 +9,7 @@
 
 namespace {
 
-int RunExport(const Arguments& args) {
+int RunHeightsExport(const Arguments& args) {
     if (args.words.size() != 2) return UsageError("heights export needs a map file and a picture file");
     const std::string& mapName = args.words[0];
     const std::string& pictureName = args.words[1];
@@ -32,7 +32,7 @@ int RunExport(const Arguments& args) {
     return exitDone;
 }
 
-int RunImport(const Arguments& args) {
+int RunHeightsImport(const Arguments& args) {
     if (args.words.size() != 2) return UsageError("heights import needs a picture file and a map file");
     const std::string& pictureName = args.words[0];
     const std::string& mapName = args.words[1];
@@ -66,7 +66,7 @@ extern const Command heightsExportCommand = {
     {compressionOption},
     {{FileRole::Input, FileKind::Map, nullptr, 0}, {FileRole::Output, FileKind::Picture, nullptr, 1}},
 
-    RunExport};
+    RunHeightsExport};
 
 extern const Command heightsImportCommand = {
     "heights import", "IN.png OUT.map [--players N | --onto BASE.map]",
@@ -85,4 +85,4 @@ extern const Command heightsImportCommand = {
     {{FileRole::Input, FileKind::Picture, nullptr, 0},
      {FileRole::Input, FileKind::Map, "--onto", 0, true},
      {FileRole::Output, FileKind::Map, nullptr, 1}},
-    RunImport};
+    RunHeightsImport};

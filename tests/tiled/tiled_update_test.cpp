@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int colourCount = 32;
+constexpr int updateColourCount = 32;
 
 SizedMap Varied(int width, int height, int players, int seed) {
     return MakeMap(width, height, players, [&](int x, int y) {
@@ -21,12 +21,12 @@ SizedMap Varied(int width, int height, int players, int seed) {
 }
 
 std::string ExportText(const SizedMap& map) {
-    return FormatTiledMap(MakeTiledExport(map.grid, map.map, colourCount, "m").map, TiledFormat::Tmx);
+    return FormatTiledMap(MakeTiledExport(map.grid, map.map, updateColourCount, "m").map, TiledFormat::Tmx);
 }
 
 bool Update(const std::string& text, const SizedMap& map, std::string& out, std::string& error) {
     std::vector<std::string> images;
-    return UpdateTiledText(text, MakeTiledExport(map.grid, map.map, colourCount, "m"), out, images, error);
+    return UpdateTiledText(text, MakeTiledExport(map.grid, map.map, updateColourCount, "m"), out, images, error);
 }
 
 void Replace(std::string& text, const std::string& from, const std::string& to) {
@@ -45,7 +45,7 @@ std::string NoTiles(size_t count) {
 // and on our terrain layer, that layer hidden, faded and tinted, our owners
 // layer moved into a group, a layer, an object layer and a tileset of their own.
 std::string EditedInTiled(const SizedMap& map) {
-    const TiledExport exported = MakeTiledExport(map.grid, map.map, colourCount, "m");
+    const TiledExport exported = MakeTiledExport(map.grid, map.map, updateColourCount, "m");
     std::string text = FormatTiledMap(exported.map, TiledFormat::Tmx);
     const TiledTileset& last = exported.map.tilesets.back();
     const std::string firstGid = std::to_string(last.firstGid + uint32_t(last.tileCount));
