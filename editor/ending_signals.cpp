@@ -9,6 +9,7 @@
 #include "editor/editor_state.h"
 #include "editor/startup.h"
 #include "editor/unsaved_work.h"
+#include "files/safe_file.h"
 #include "gfx/surface.h"
 
 volatile std::sig_atomic_t endingSignal = 0;
@@ -26,11 +27,7 @@ void CatchEndingSignals() {
     action.sa_handler = NoteSignal;
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
-    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
-        struct sigaction current;
-        if (sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
-        sigaction(signalNumber, &action, nullptr);
-    }
+    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) HandleUnlessIgnored(signalNumber, action);
 }
 
 void EndForSignal(const Map* map) {

@@ -536,15 +536,13 @@ void OnEndingSignal(int signalNumber, siginfo_t* info, void*) {
     EndAsSignalled(signalNumber);
 }
 
-// A signal ignored when the program started (nohup, a background job, a
-// caller that wants EFBIG instead of SIGXFSZ) stays ignored.
+}  // namespace
+
 void HandleUnlessIgnored(int signalNumber, const struct sigaction& action) {
     struct sigaction current;
     if (sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) return;
     sigaction(signalNumber, &action, nullptr);
 }
-
-}  // namespace
 
 void RemoveTemporaryFilesOnSignals() {
     struct sigaction action;

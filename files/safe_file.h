@@ -14,6 +14,8 @@
 // till it is whole.
 #pragma once
 
+#include <signal.h>
+
 #include <sys/types.h>
 
 #include <cstdio>
@@ -72,6 +74,10 @@ void RemoveTemporaryFilesOnSignals();
 // Removes the temporary file of any replacement under way and ends the
 // process with status 128 + `signalNumber`, as those signals do.
 [[noreturn]] void EndAsSignalled(int signalNumber);
+// Installs `action` for `signalNumber` unless the signal was ignored when
+// the program started (nohup, a background job, a caller that wants EFBIG
+// instead of SIGXFSZ): such a signal stays ignored.
+void HandleUnlessIgnored(int signalNumber, const struct sigaction& action);
 
 enum class FileKinds {
     RegularOnly,  // anything else (a pipe, a device, a folder) is refused
