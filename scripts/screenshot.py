@@ -38,25 +38,35 @@ def demo_map():
     return model.text()
 
 
+def start_editor(x, editor_path, assets):
+    """The editor with demo.map in its working folder."""
+    def prepare(work):
+        with open(os.path.join(work, "demo.map"), "w") as f:
+            f.write(demo_map())
+
+    return Editor(x, editor_path, assets, prepare=prepare)
+
+
+def show_readme_view(editor):
+    """Loads demo.map and brings up what the README's picture shows; returns
+    the screen once it has settled."""
+    editor.leave_intro()
+    editor.press_on_panel("l")
+    editor.type_line("demo.map")
+    editor.keys(*["KP_Down"] * 12, *["KP_Right"] * 13, "F2")  # cursor to (26, 24)
+    editor.press_on_panel("p")
+    editor.type_line("2")
+    editor.move(400, 300)
+    return editor.wait_settled()
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "build")
     x = XServer()
     try:
-        def prepare(work):
-            with open(os.path.join(work, "demo.map"), "w") as f:
-                f.write(demo_map())
-
-        editor = Editor(x, os.path.join(build, "editor", "mapeditor"), os.path.join(build, "assets"),
-                        prepare=prepare)
+        editor = start_editor(x, os.path.join(build, "editor", "mapeditor"), os.path.join(build, "assets"))
         try:
-            editor.leave_intro()
-            editor.press_on_panel("l")
-            editor.type_line("demo.map")
-            editor.keys(*["KP_Down"] * 12, *["KP_Right"] * 13, "F2")  # cursor to (26, 24)
-            editor.press_on_panel("p")
-            editor.type_line("2")
-            editor.move(400, 300)
-            editor.wait_settled()
+            show_readme_view(editor)
             out = os.path.join(root, "docs", "screenshot.png")
             subprocess.run(["import", "-window", "root", "PNG24:" + out], env=x.env, check=True)
             print("wrote", out)

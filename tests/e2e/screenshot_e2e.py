@@ -9,8 +9,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
-from harness import WIDTH, Editor, check, main, picture_pixels  # noqa: E402
-from screenshot import demo_map  # noqa: E402
+from harness import WIDTH, check, main, picture_pixels  # noqa: E402
+from screenshot import show_readme_view, start_editor  # noqa: E402
 
 # sdl12-compat blends the font's anti-aliased edge (its glyphs carry an alpha
 # channel) by SDL 2's arithmetic, which rounds one pixel of the status line
@@ -19,21 +19,9 @@ COMPAT_ROUNDING = {(362, 542)}
 
 
 def readme_picture(x, editor_path, assets):
-    def prepare(work):
-        with open(os.path.join(work, "demo.map"), "w") as f:
-            f.write(demo_map())
-
-    editor = Editor(x, editor_path, assets, prepare=prepare)
+    editor = start_editor(x, editor_path, assets)
     try:
-        # The steps of scripts/screenshot.py.
-        editor.leave_intro()
-        editor.press_on_panel("l")
-        editor.type_line("demo.map")
-        editor.keys(*["KP_Down"] * 12, *["KP_Right"] * 13, "F2")  # cursor to (26, 24)
-        editor.press_on_panel("p")
-        editor.type_line("2")
-        editor.move(400, 300)
-        shot = editor.wait_settled().data
+        shot = show_readme_view(editor).data
         reference = picture_pixels(os.path.join(ROOT, "docs", "screenshot.png"))
         differing = {}
         for i in range(0, len(shot), 3):
