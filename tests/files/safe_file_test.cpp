@@ -51,6 +51,17 @@ const User nobody{65534, 65534, {}};
 const User someoneElse{65533, 65533, {}};
 constexpr gid_t team = 4242;
 
+// In the test's folder: "shared" (sticky and world-writable, like /tmp),
+// "open" (world-writable, not sticky) and "home" (nobody's own).
+void MakeSharedOpenAndHomeFolders(FileTest& t) {
+    ASSERT_EQ(chmod(t.dir.c_str(), 0755), 0);
+    for (const auto& [folder, mode] : {std::pair{"shared", 01777}, {"open", 0777}, {"home", 0755}}) {
+        ASSERT_EQ(mkdir(t.Path(folder).c_str(), 0), 0);
+        ASSERT_EQ(chmod(t.Path(folder).c_str(), mode_t(mode)), 0);
+    }
+    ASSERT_EQ(chown(t.Path("home").c_str(), nobody.uid, nobody.gid), 0);
+}
+
 // Runs `act` in a child process as `user` (as the caller itself when that
 // is no root, which may be anyone) and returns what it reported.
 std::string AsUser(const User& user, const std::function<std::string()>& act) {
@@ -264,12 +275,7 @@ TEST_F(SafeFileTest, AWritableFileInAFolderWhereNoFileCanBeMadeIsWrittenInPlace)
 // as the kernel's protected_symlinks rule keeps it from leading an open.
 TEST_F(SafeFileTest, LinksInASharedFolderAreFollowedOnlyWhenTheUserOrTheFolderOwnerMadeThem) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root, to plant links as other users";
-    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
-    for (const auto& [folder, mode] : {std::pair{"shared", 01777}, {"open", 0777}, {"home", 0755}}) {
-        ASSERT_EQ(mkdir(Path(folder).c_str(), 0), 0);
-        ASSERT_EQ(chmod(Path(folder).c_str(), mode_t(mode)), 0);
-    }
-    ASSERT_EQ(chown(Path("home").c_str(), nobody.uid, nobody.gid), 0);
+    ASSERT_NO_FATAL_FAILURE(MakeSharedOpenAndHomeFolders(*this));
     const struct {
         const char* what;
         const char* folder;  // where the link is
@@ -416,12 +422,7 @@ TEST_F(SafeFileTest, AnInterruptedWriteLeavesTheOldFileAndNoTemporaryFile) {
 // into one of the user's own folders, whatever fs.protected_symlinks says.
 TEST_F(SafeFileTest, LinksToFoldersOnTheWayFollowTheSharedFolderRuleToo) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root, to plant links as other users";
-    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
-    for (const auto& [folder, mode] : {std::pair{"shared", 01777}, {"open", 0777}, {"home", 0755}}) {
-        ASSERT_EQ(mkdir(Path(folder).c_str(), 0), 0);
-        ASSERT_EQ(chmod(Path(folder).c_str(), mode_t(mode)), 0);
-    }
-    ASSERT_EQ(chown(Path("home").c_str(), nobody.uid, nobody.gid), 0);
+    ASSERT_NO_FATAL_FAILURE(MakeSharedOpenAndHomeFolders(*this));
     const struct {
         const char* what;
         const char* folder;  // where the link "way" to the user's folder is
