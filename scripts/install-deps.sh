@@ -41,7 +41,9 @@ if [ ${#missing[@]} -ne 0 ]; then
 fi
 
 # The same folder as tests/tool/tiled_loaders_cli.py's. A copy of the lock
-# file, written once they are in, tells that they are the pinned ones.
+# file, written once they are in, tells that they are the pinned ones. When
+# npm fails, only that test fails (naming what is missing): the build and
+# every other test need none of it.
 pinned="$(dirname "$0")/../tests/tool/loaders"
 loaders="${XDG_CACHE_HOME:-$HOME/.cache}/mapeditor-test/node"
 if ! cmp -s "$pinned/package-lock.json" "$loaders/installed-lock.json"; then
@@ -49,6 +51,9 @@ if ! cmp -s "$pinned/package-lock.json" "$loaders/installed-lock.json"; then
   mkdir -p "$loaders"
   rm -f "$loaders/installed-lock.json"
   cp "$pinned/package.json" "$pinned/package-lock.json" "$loaders/"
-  (cd "$loaders" && npm ci --no-audit --no-fund --ignore-scripts --loglevel=error >/dev/null)
-  cp "$pinned/package-lock.json" "$loaders/installed-lock.json"
+  if (cd "$loaders" && npm ci --no-audit --no-fund --ignore-scripts --loglevel=error >/dev/null); then
+    cp "$pinned/package-lock.json" "$loaders/installed-lock.json"
+  else
+    echo "install-deps.sh: npm could not install the Tiled loaders; tool_tiled_loaders_cli will fail" >&2
+  fi
 fi
