@@ -78,23 +78,26 @@ std::string EditedInTiledJson(const SizedMap& map) {
     const TiledTileset& last = exported.map.tilesets.back();
     const std::string firstGid = std::to_string(last.firstGid + uint32_t(last.tileCount));
     const std::string size = std::to_string(map.grid.width) + "x" + std::to_string(map.grid.height);
-    Replace(text, "\"type\": \"map\",\n", "\"type\": \"map\",\n \"editorsettings\": {\"export\": {\"target\": \"m.json\"}},\n");
-    Replace(text, "\"value\": \"" + size + "\"}\n", "\"value\": \"" + size + "\"},\n   {\"name\": \"author\", \"type\": \"string\", \"value\": \"me\"}\n");
-    Replace(text, "\"opacity\": 1,\n   \"visible\": true,\n   \"properties\": [\n     {\"name\": \"role\", \"type\": \"string\", \"value\": \"terrain\"}",
-            "\"opacity\": 0.5,\n   \"visible\": false,\n   \"tintcolor\": \"#ff0000\",\n   \"properties\": [\n"
-            "     {\"name\": \"role\", \"type\": \"string\", \"value\": \"terrain\"},\n     {\"name\": \"note\", \"type\": \"string\", \"value\": \"keep\"}");
-    Replace(text, "  {\n   \"type\": \"tilelayer\",\n   \"id\": 3,",
-            "  {\"type\": \"group\", \"id\": 9, \"name\": \"plans\", \"layers\": [\n  {\n   \"type\": \"tilelayer\",\n   \"id\": 3,");
+    const std::string role = R"({"name": "role", "type": "string", "value": "terrain"})";
+    Replace(text, "\"type\": \"map\",\n", "\"type\": \"map\",\n" R"( "editorsettings": {"export": {"target": "m.json"}},)" "\n");
+    Replace(text, "\"value\": \"" + size + "\"}\n",
+            "\"value\": \"" + size + "\"},\n" + R"(   {"name": "author", "type": "string", "value": "me"})" + "\n");
+    Replace(text, "\"opacity\": 1,\n   \"visible\": true,\n   \"properties\": [\n     " + role,
+            "\"opacity\": 0.5,\n   \"visible\": false,\n   \"tintcolor\": \"#ff0000\",\n   \"properties\": [\n     " + role +
+                ",\n     " + R"({"name": "note", "type": "string", "value": "keep"})");
+    const std::string owners = "  {\n   \"type\": \"tilelayer\",\n   \"id\": 3,";
+    Replace(text, owners, R"(  {"type": "group", "id": 9, "name": "plans", "layers": [)" "\n" + owners);
     Replace(text, "  },\n  {\n   \"type\": \"tilelayer\",\n   \"id\": 4,", "  }]},\n  {\n   \"type\": \"tilelayer\",\n   \"id\": 4,");
     Replace(text, "  }\n ],\n \"layers\": [\n",
-            "  },\n  {\"firstgid\": " + firstGid + ", \"name\": \"mine\", \"tilewidth\": 64, \"tileheight\": 32, \"tilecount\": 1, "
-            "\"columns\": 1, \"image\": \"mine.png\", \"imagewidth\": 64, \"imageheight\": 32}\n ],\n \"layers\": [\n");
+            "  },\n  {\"firstgid\": " + firstGid +
+                R"(, "name": "mine", "tilewidth": 64, "tileheight": 32, "tilecount": 1, "columns": 1, )"
+                R"("image": "mine.png", "imagewidth": 64, "imageheight": 32})" "\n ],\n \"layers\": [\n");
     Replace(text, "  }\n ]\n}\n",
-            "  },\n  {\"type\": \"tilelayer\", \"id\": 10, \"name\": \"notes\", \"width\": " + std::to_string(map.grid.width / 2) +
-                ", \"height\": " + std::to_string(map.grid.height) + ", \"data\": [" + firstGid +
-                NoTiles(size_t(map.grid.width / 2 * map.grid.height - 1)) + "]},\n"
-                "  {\"type\": \"objectgroup\", \"id\": 11, \"name\": \"marks\", \"visible\": false, "
-                "\"objects\": [{\"id\": 1, \"x\": 5, \"y\": 6}]}\n ]\n}\n");
+            "  },\n  {\"type\": \"tilelayer\", \"id\": 10, \"name\": \"notes\", \"width\": " +
+                std::to_string(map.grid.width / 2) + ", \"height\": " + std::to_string(map.grid.height) +
+                ", \"data\": [" + firstGid + NoTiles(size_t(map.grid.width / 2 * map.grid.height - 1)) + "]},\n" +
+                R"(  {"type": "objectgroup", "id": 11, "name": "marks", "visible": false, )"
+                R"("objects": [{"id": 1, "x": 5, "y": 6}]})" "\n ]\n}\n");
     return text;
 }
 
@@ -131,10 +134,12 @@ TEST(TiledUpdate, TwoUpdatesKeepEverythingTheMapMakerAdded) {
           "name=\"terrain\" visible=\"0\" opacity=\"0.5\" tintcolor=\"#ff0000\"", "<group id=\"9\" name=\"plans\">",
           "name=\"mine\"", "<object id=\"1\" x=\"5\" y=\"6\"/>", "<property name=\"players\" type=\"int\" value=\"5\"/>"}},
         {TiledFormat::Tmj, EditedInTiledJson(first),
-         {"{\"name\": \"author\", \"type\": \"string\", \"value\": \"me\"}", "{\"name\": \"note\", \"type\": \"string\", \"value\": \"keep\"}",
-          "\"opacity\": 0.5,\n   \"visible\": false,\n   \"tintcolor\": \"#ff0000\"", "{\"type\": \"group\", \"id\": 9, \"name\": \"plans\"",
-          "\"name\": \"mine\"", "\"objects\": [{\"id\": 1, \"x\": 5, \"y\": 6}]", "\"editorsettings\": {\"export\": {\"target\": \"m.json\"}}",
-          "{\"name\": \"players\", \"type\": \"int\", \"value\": 5}"}},
+         {R"({"name": "author", "type": "string", "value": "me"})",
+          R"({"name": "note", "type": "string", "value": "keep"})",
+          "\"opacity\": 0.5,\n   \"visible\": false,\n   \"tintcolor\": \"#ff0000\"",
+          R"({"type": "group", "id": 9, "name": "plans")", R"("name": "mine")",
+          R"("objects": [{"id": 1, "x": 5, "y": 6}])", R"("editorsettings": {"export": {"target": "m.json"}})",
+          R"({"name": "players", "type": "int", "value": 5})"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.format == TiledFormat::Tmx ? "TMX" : "TMJ");
@@ -164,7 +169,8 @@ TEST(TiledUpdate, TmjLayersThatTiledStoredPackedGetTheirNewTilesAsLists) {
         const size_t start = text.find("\"data\": [");
         const size_t end = text.find(']', start) + 1;
         const size_t object = text.rfind("  {\n   \"type\": \"tilelayer\",", start);
-        text.replace(start, end - start, "\"data\": \"" + Base64(Deflate(GidBytes(layer.gids), 15)) + "\",\n   \"encoding\": \"base64\"");
+        text.replace(start, end - start,
+                     "\"data\": \"" + Base64(Deflate(GidBytes(layer.gids), 15)) + "\",\n   \"encoding\": \"base64\"");
         text.insert(object + 4, "   \"compression\": \"zlib\",\n");
     }
     std::string updated, error;
@@ -197,8 +203,10 @@ TEST(TiledUpdate, FilesThatAreNotOurExportOrCannotHoldTheMapAreRefusedNamingWhat
          "its grid is 7 x 8 tiles, the map needs 6 x 8 (12 x 8 cells)"},
         {tmj, "\"value\": \"mapeditor-map\"", "\"value\": \"other\"", "its format property is other, not mapeditor-map"},
         {tmj, "\"orientation\": \"staggered\"", "\"orientation\": \"orthogonal\"", "it is a orthogonal map"},
-        {tmj, "\"role\", \"type\": \"string\", \"value\": \"sites\"", "\"role\", \"type\": \"string\", \"value\": \"plans\"", "it has no tile layer with the role sites"},
-        {tmj, "\"role\", \"type\": \"string\", \"value\": \"grid\"", "\"role\", \"type\": \"string\", \"value\": \"terrain\"", "it holds the tile layer with the role terrain twice"},
+        {tmj, R"("role", "type": "string", "value": "sites")", R"("role", "type": "string", "value": "plans")",
+         "it has no tile layer with the role sites"},
+        {tmj, R"("role", "type": "string", "value": "grid")", R"("role", "type": "string", "value": "terrain")",
+         "it holds the tile layer with the role terrain twice"},
         {tmj, "\"name\": \"decoration\",\n", "\"name\": \"deco\",\n", "it has no embedded tileset decoration"},
         {tmj, "\"data\": [", "\"tiles\": [", "layer border has no tile data"},
         {tmj, "\"width\": 6,", "\"width\": 7,", "its grid is 7 x 8 tiles, the map needs 6 x 8 (12 x 8 cells)"},
