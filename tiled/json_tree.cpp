@@ -187,6 +187,13 @@ struct JsonReader {
         const uint32_t index = uint32_t(doc.values.size());
         doc.values.emplace_back();
         if (!WithinBudget()) return false;
+        doc.values[index].begin = uint32_t(in.p - doc.text.data());
+        const bool read = ReadValueAt(index, depth);
+        doc.values[index].end = uint32_t(in.p - doc.text.data());
+        return read;
+    }
+
+    bool ReadValueAt(uint32_t index, int depth) {
         switch (*in.p) {
             case '{':
                 doc.values[index].type = JsonType::Object;

@@ -32,6 +32,7 @@ struct JsonValue {
     uint32_t firstItem = jsonNone;    // an array's first item, an object's first member
     uint32_t nextSibling = jsonNone;  // the next item or member of the same array or object
     uint32_t itemCount = 0;
+    uint32_t begin = 0, end = 0;  // the value's stretch of the file, for edits that keep every other byte
     JsonType type = JsonType::Null;
     bool boolean = false;
 };

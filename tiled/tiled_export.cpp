@@ -74,12 +74,8 @@ bool WriteTiledExport(const TiledExport& exported, const TileArtwork& artwork, c
 }
 
 bool UpdateTiledExport(const TiledExport& exported, const TileArtwork& artwork, const std::string& outName,
-                       PngCompression compression, bool& refused, std::string& error) {
+                       TiledFormat format, PngCompression compression, bool& refused, std::string& error) {
     refused = true;
-    if (outName.size() < 4 || outName.compare(outName.size() - 4, 4, ".tmx") != 0) {
-        error = outName + ": only a TMX file is updated; export a TMJ file anew";
-        return false;
-    }
     std::string oldText, newText;
     std::vector<std::string> oldImages;
     if (!ReadTiledText(outName, FileKinds::RegularOnly, oldText, error)) {
@@ -88,7 +84,7 @@ bool UpdateTiledExport(const TiledExport& exported, const TileArtwork& artwork, 
     }
     // Running out of memory on a large file is a refusal like any other.
     try {
-        if (!UpdateTiledText(oldText, exported, newText, oldImages, error)) {
+        if (!UpdateTiledText(oldText, format, exported, newText, oldImages, error)) {
             error = outName + ": " + error;
             return false;
         }

@@ -20,10 +20,10 @@
 bool WriteTiledExport(const TiledExport& exported, const TileArtwork& artwork, const std::string& outName,
                       TiledFormat format, PngCompression compression, std::string& error);
 
-// Refreshes the TMX file `outName`, an earlier export perhaps edited in
-// Tiled, from `exported` (see UpdateTiledText): the pictures rewritten,
-// the file's own layers, tilesets and settings kept. A TMJ file is refused.
+// Refreshes `outName` (TMX or TMJ, as `format` says), an earlier export
+// perhaps edited in Tiled, from `exported` (see UpdateTiledText): the
+// pictures rewritten, the file's own layers, tilesets and settings kept.
 // False with "<file>: <reason>"; `refused` tells a file that cannot be
 // read or updated (nothing then written) from a failed write.
 bool UpdateTiledExport(const TiledExport& exported, const TileArtwork& artwork, const std::string& outName,
-                       PngCompression compression, bool& refused, std::string& error);
+                       TiledFormat format, PngCompression compression, bool& refused, std::string& error);

@@ -199,10 +199,77 @@ bool FindOffset(const TiledCells& cells, TileShift& shift) {
     return false;
 }
 
-std::string ShiftText(TileShift shift) {
-    return std::to_string(shift.columns) + (shift.columns == 1 ? " tile" : " tiles") + " right and " +
-           std::to_string(shift.rows) + (shift.rows == 1 ? " row" : " rows") + " down (Offset Map, with wrap)";
+namespace {
+
+// "3 tiles right and 2 rows down", a part that is nothing left out.
+std::string ShiftWords(TileShift shift) {
+    const std::string across = std::to_string(shift.columns) + (shift.columns == 1 ? " tile" : " tiles") + " right";
+    const std::string down = std::to_string(shift.rows) + (shift.rows == 1 ? " row" : " rows") + " down";
+    if (shift.rows == 0) return across;
+    return shift.columns == 0 ? down : across + " and " + down;
 }
+
+// Of the changed cells, how many hold the original height of the cell that
+// `shift` moves there.
+long Explained(GridSize grid, const std::vector<size_t>& changed, const std::vector<Cell>& painted,
+               const std::vector<int16_t>& original, const std::vector<uint8_t>& known, TileShift shift) {
+    const int columns = grid.width / 2, rows = grid.height;
+    long explained = 0;
+    for (const size_t to : changed) {
+        const GridPoint at = CellPoint(grid, to);
+        const int c = at.x / 2, r = at.y;
+        const size_t from =
+            CellOfTile(grid, (c - shift.columns + columns) % columns, (r - shift.rows + rows) % rows);
+        explained += known[from] && painted[to].height == original[from] ? 1 : 0;
+    }
+    return explained;
+}
+
+// A whole-tile shift with wrap behind most of the changed cells, as when
+// the map was moved with Offset Map and painted besides: the words for the
+// pinned conflict's message, empty when no shift explains at least half of
+// them and at least a few. Every shift is tried on a sample of the changed
+// cells, the best few then on all of them.
+std::string ShiftBehindChanges(GridSize grid, const std::vector<Cell>& painted, const std::vector<int16_t>& original,
+                               const std::vector<uint8_t>& known) {
+    constexpr long fewest = 4;
+    constexpr size_t sampleCount = 64, finalists = 4;
+    std::vector<size_t> changed;
+    for (size_t i = 0; i < painted.size(); ++i) {
+        if (known[i] && painted[i].height != original[i]) changed.push_back(i);
+    }
+    if (long(changed.size()) < fewest) return std::string();
+    std::vector<size_t> sample;
+    for (size_t k = 0; k < std::min(sampleCount, changed.size()); ++k)
+        sample.push_back(changed[k * changed.size() / std::min(sampleCount, changed.size())]);
+    std::vector<std::pair<long, TileShift>> scored;  // votes of the sample, shift
+    const int columns = grid.width / 2, rows = grid.height;
+    for (int dy = 0; dy < rows; ++dy) {
+        for (int dx = 0; dx < columns; ++dx) {
+            if (dx == 0 && dy == 0) continue;
+            scored.emplace_back(Explained(grid, sample, painted, original, known, TileShift{dx, dy}), TileShift{dx, dy});
+        }
+    }
+    const size_t keep = std::min(finalists, scored.size());
+    std::partial_sort(scored.begin(), scored.begin() + long(keep), scored.end(),
+                      [](const auto& a, const auto& b) { return a.first > b.first; });
+    long best = 0;
+    TileShift shift;
+    for (size_t f = 0; f < keep; ++f) {
+        const long explained = Explained(grid, changed, painted, original, known, scored[f].second);
+        if (explained > best) {
+            best = explained;
+            shift = scored[f].second;
+        }
+    }
+    if (best < fewest || 2 * best < long(changed.size())) return std::string();
+    return std::to_string(best) + " of the " + std::to_string(changed.size()) +
+           " changed tiles are the exported map moved " + ShiftWords(shift) + " (Offset Map?)";
+}
+
+}  // namespace
+
+std::string ShiftText(TileShift shift) { return ShiftWords(shift) + " (Offset Map, with wrap)"; }
 
 void ShiftExportedHeights(TileShift shift, TiledCells& cells) {
     const int columns = cells.grid.width / 2, rows = cells.grid.height;
@@ -234,6 +301,8 @@ bool RelevelImport(SlopeMode mode, const std::vector<uint8_t>& filled, const Imp
         PinConflict conflict;
         if (RelevelPinned(cells.grid, painted, pinned, relevelled, conflict)) return true;
         error = PinConflictText(cells.grid, painted, conflict);
+        const std::string shifted = ShiftBehindChanges(cells.grid, painted, original, known);
+        if (!shifted.empty()) error += "; " + shifted;
         return false;
     }
     if (mode == SlopeMode::Refuse) {

@@ -90,6 +90,7 @@ struct PaintedMoved {
 // Re-levels the painted heights; `relevelled` counts the cells it moved.
 // Pinned keeps every cell that was painted (not `filled`, and of another
 // height than the original or of none known). False with a one-line reason,
-// the cells then untouched.
+// the cells then untouched; a pinned conflict's reason adds the whole-tile
+// shift (Offset Map) behind most of the changed cells, when one is.
 bool RelevelImport(SlopeMode mode, const std::vector<uint8_t>& filled, const ImportBase& base, TiledCells& cells,
                    long& relevelled, std::string& error, PaintedMoved* painted = nullptr);

@@ -182,6 +182,20 @@ bool ParseTiledDocument(std::string text, TiledFormat format, TiledFileKind kind
 
 TiledNode RootOf(const TiledDocument& document) { return TiledNode{&document, 0}; }
 
+const std::string& DocumentText(const TiledDocument& document) {
+    return document.format == TiledFormat::Tmx ? document.xml.text : document.json.text;
+}
+
+void NodeExtent(TiledNode node, uint32_t& begin, uint32_t& end) {
+    if (IsTmx(node)) {
+        begin = Xml(node).elements[node.index].name.offset - 1;  // the '<'
+        end = Xml(node).elements[node.index].end;
+        return;
+    }
+    begin = JsonAt(node).begin;
+    end = JsonAt(node).end;
+}
+
 std::string NodeKindName(TiledNode node) {
     return IsTmx(node) ? "<" + ShownText(XmlName(Xml(node), node.index)) + ">" : "an object";
 }

@@ -54,6 +54,11 @@ bool ParseTiledDocument(std::string text, TiledFormat format, TiledFileKind kind
                         std::string& error);
 TiledNode RootOf(const TiledDocument& document);
 
+// The file's text, and the stretch of it that holds the node: a TMX element
+// from its start tag to past its end tag, a TMJ value (without its member name).
+const std::string& DocumentText(const TiledDocument& document);
+void NodeExtent(TiledNode node, uint32_t& begin, uint32_t& end);
+
 // The node's name for messages: "<layer>" in TMX, "an object" in TMJ.
 std::string NodeKindName(TiledNode node);
 // A text field; `fallback` when missing (or, in TMJ, not a string).

@@ -2,16 +2,16 @@
 #include "tiled/tiled_update.h"
 
 #include <algorithm>
-#include <charconv>
 #include <utility>
 
 #include "tiled/text_cursor.h"
 #include "tiled/tiled_node.h"
-#include "tiled/xml_tree.h"
 
 namespace {
 
 const char* const notOurs = ": not one of mapeditor-tool's exports (export to a new file instead)";
+
+bool IsTmx(TiledNode node) { return node.document->format == TiledFormat::Tmx; }
 
 // A stretch of the old text and what takes its place.
 struct Splice {
@@ -20,107 +20,112 @@ struct Splice {
     std::string text;
 };
 
-uint32_t ElementBegin(const XmlDocument& doc, uint32_t element) { return doc.elements[element].name.offset - 1; }
-
-std::string_view ElementText(const XmlDocument& doc, uint32_t element) {
-    const uint32_t begin = ElementBegin(doc, element);
-    return std::string_view(doc.text).substr(begin, doc.elements[element].end - begin);
+std::string TextOf(TiledNode node) {
+    uint32_t begin, end;
+    NodeExtent(node, begin, end);
+    return DocumentText(*node.document).substr(begin, end - begin);
 }
 
-std::vector<uint32_t> Children(const XmlDocument& doc, uint32_t parent, std::string_view name) {
-    std::vector<uint32_t> out;
-    for (uint32_t c = doc.elements[parent].firstChild; c != xmlNone; c = doc.elements[c].nextSibling) {
-        if (XmlName(doc, c) == name) out.push_back(c);
+// The value of `owner`'s property `name`, empty when it has none.
+bool PropertyOf(TiledNode owner, const char* name, std::string& value, std::string& error) {
+    value.clear();
+    std::vector<TiledNode> properties;
+    if (!PropertyNodes(owner, properties, error)) return false;
+    for (const TiledNode& p : properties) {
+        const std::string key = NodeText(p, "name");
+        if (key == name) return PropertyValue(p, key, value, error);
     }
-    return out;
-}
-
-std::string Attribute(const XmlDocument& doc, uint32_t element, std::string_view name) {
-    std::string_view value;
-    return XmlAttribute(doc, element, name, value) ? std::string(value) : std::string();
-}
-
-// The <property> elements of `owner`'s <properties>.
-std::vector<uint32_t> PropertyElements(const XmlDocument& doc, uint32_t owner) {
-    std::vector<uint32_t> out;
-    for (const uint32_t properties : Children(doc, owner, "properties")) {
-        for (const uint32_t p : Children(doc, properties, "property")) out.push_back(p);
-    }
-    return out;
+    return true;
 }
 
 // A layer's role as import tells it: its role property, else its name.
-std::string RoleOf(const XmlDocument& doc, uint32_t layer) {
-    for (const uint32_t p : PropertyElements(doc, layer)) {
-        if (Attribute(doc, p, "name") == "role") return Attribute(doc, p, "value");
-    }
-    return Attribute(doc, layer, "name");
+bool RoleOf(TiledNode layer, std::string& role, std::string& error) {
+    if (!PropertyOf(layer, "role", role, error)) return false;
+    if (role.empty()) role = NodeText(layer, "name");
+    return true;
 }
 
 // The tile layers in drawing order, those inside group layers too (the
-// parser bounds the nesting).
-void CollectLayers(const XmlDocument& doc, uint32_t parent, std::vector<uint32_t>& out) {
-    for (uint32_t c = doc.elements[parent].firstChild; c != xmlNone; c = doc.elements[c].nextSibling) {
-        if (XmlName(doc, c) == "layer") out.push_back(c);
-        if (XmlName(doc, c) == "group") CollectLayers(doc, c, out);
+// parsers bound the nesting).
+bool CollectLayers(TiledNode parent, std::vector<TiledNode>& out, std::string& error) {
+    std::vector<TiledLayerNode> layers;
+    if (!LayerNodes(parent, layers, error)) return false;
+    for (const TiledLayerNode& layer : layers) {
+        if (layer.kind == "tilelayer") out.push_back(layer.node);
+        if (layer.kind == "group" && !CollectLayers(layer.node, out, error)) return false;
     }
+    return true;
 }
 
-// The one element among `candidates` whose key is `key`; false with a reason
+// A tile layer's data: TMX's <data> children, TMJ's "data" member.
+std::vector<TiledNode> DataOf(TiledNode layer) {
+    std::vector<TiledNode> out;
+    if (IsTmx(layer)) {
+        const XmlDocument& doc = layer.document->xml;
+        for (uint32_t c = doc.elements[layer.index].firstChild; c != xmlNone; c = doc.elements[c].nextSibling) {
+            if (XmlName(doc, c) == "data") out.push_back(TiledNode{layer.document, c});
+        }
+        return out;
+    }
+    const uint32_t data = JsonMember(layer.document->json, layer.index, "data");
+    if (data != jsonNone) out.push_back(TiledNode{layer.document, data});
+    return out;
+}
+
+struct Keyed {
+    std::string key;
+    TiledNode node;
+};
+
+// The one node among `candidates` whose key is `key`; false with a reason
 // naming `what` when none or several are.
-template <typename Key>
-bool FindOne(const XmlDocument& doc, const std::vector<uint32_t>& candidates, const Key& keyOf, const std::string& key,
-             const std::string& what, uint32_t& found, std::string& error) {
-    found = xmlNone;
-    for (const uint32_t c : candidates) {
-        if (keyOf(doc, c) != key) continue;
-        if (found != xmlNone) {
+bool FindOne(const std::vector<Keyed>& candidates, const std::string& key, const std::string& what, TiledNode& found,
+             std::string& error) {
+    bool any = false;
+    for (const Keyed& c : candidates) {
+        if (c.key != key) continue;
+        if (any) {
             error = "it holds the " + what + " " + ShownText(key) + " twice: keep one";
             return false;
         }
-        found = c;
+        found = c.node;
+        any = true;
     }
-    if (found != xmlNone) return true;
+    if (any) return true;
     error = "it has no " + what + " " + ShownText(key) + notOurs;
     return false;
 }
 
-bool ParseGid(const std::string& text, uint32_t& gid) {
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), gid);
-    return result.ec == std::errc() && result.ptr == text.data() + text.size() && gid > 0;
-}
-
 // A file's tilesets and tile layers that are ours, in the export's order.
 struct Ours {
-    std::vector<uint32_t> tilesets, layers;
+    std::vector<TiledNode> tilesets, layers;
 };
 
-bool CheckHeader(const XmlDocument& old, const TiledMap& map, std::string& error) {
-    const uint32_t root = 0;
-    const std::string orientation = Attribute(old, root, "orientation"),
-                      axis = Attribute(old, root, "staggeraxis"), index = Attribute(old, root, "staggerindex");
+bool CheckHeader(TiledNode root, const TiledMap& map, std::string& error) {
+    const std::string orientation = NodeText(root, "orientation"), axis = NodeText(root, "staggeraxis"),
+                      index = NodeText(root, "staggerindex");
     if (orientation != map.orientation || axis != map.staggerAxis || index != map.staggerIndex) {
         error = "it is a " + ShownText(orientation) + " map staggered on " + ShownText(axis) + " " +
                 ShownText(index) + ", the export's is " + map.orientation + " on " + map.staggerAxis + " " +
                 map.staggerIndex + notOurs;
         return false;
     }
-    if (Attribute(old, root, "infinite") == "1") {
+    if (NodeFlag(root, "infinite", false)) {
         error = std::string("it is an infinite map") + notOurs;
         return false;
     }
     std::string format;
-    for (const uint32_t p : PropertyElements(old, root)) {
-        if (Attribute(old, p, "name") == "format") format = Attribute(old, p, "value");
-    }
+    if (!PropertyOf(root, "format", format, error)) return false;
     if (format != tiledFormatName) {
         error = "its format property is " + (format.empty() ? std::string("missing") : ShownText(format)) +
                 ", not " + tiledFormatName + notOurs;
         return false;
     }
-    const std::string width = Attribute(old, root, "width"), height = Attribute(old, root, "height");
-    if (width != std::to_string(map.width) || height != std::to_string(map.height)) {
-        error = "its grid is " + ShownText(width) + " x " + ShownText(height) + " tiles, the map needs " +
+    long width = 0, height = 0;
+    if (!NodeInt(root, "width", 0, 0, 1L << 30, width, error) || !NodeInt(root, "height", 0, 0, 1L << 30, height, error))
+        return false;
+    if (width != map.width || height != map.height) {
+        error = "its grid is " + std::to_string(width) + " x " + std::to_string(height) + " tiles, the map needs " +
                 std::to_string(map.width) + " x " + std::to_string(map.height) + " (" +
                 std::to_string(map.width * 2) + " x " + std::to_string(map.height) +
                 " cells): export to a new file, or resize the map to the file's grid";
@@ -129,24 +134,30 @@ bool CheckHeader(const XmlDocument& old, const TiledMap& map, std::string& error
     return true;
 }
 
-bool FindOurs(const XmlDocument& doc, const TiledMap& map, Ours& out, std::string& error) {
-    const auto nameOf = [](const XmlDocument& d, uint32_t e) {
-        return Attribute(d, e, "source").empty() ? Attribute(d, e, "name") : std::string();
-    };
-    const std::vector<uint32_t> tilesets = Children(doc, 0, "tileset");
+bool FindOurs(TiledNode root, const TiledMap& map, Ours& out, std::string& error) {
+    std::vector<TiledNode> nodes;
+    std::vector<Keyed> tilesets, layers;
+    if (!NodeList(root, TiledField("tileset", "tilesets"), nodes, error)) return false;
+    for (const TiledNode& t : nodes)
+        tilesets.push_back(Keyed{NodeText(t, "source").empty() ? NodeText(t, "name") : std::string(), t});
     for (const TiledTileset& tileset : map.tilesets) {
-        uint32_t found;
-        if (!FindOne(doc, tilesets, nameOf, tileset.name, "embedded tileset", found, error)) return false;
+        TiledNode found;
+        if (!FindOne(tilesets, tileset.name, "embedded tileset", found, error)) return false;
         out.tilesets.push_back(found);
     }
-    std::vector<uint32_t> layers;
-    CollectLayers(doc, 0, layers);
+    nodes.clear();
+    if (!CollectLayers(root, nodes, error)) return false;
+    for (const TiledNode& layer : nodes) {
+        std::string role;
+        if (!RoleOf(layer, role, error)) return false;
+        layers.push_back(Keyed{role, layer});
+    }
     for (const TiledLayer& layer : map.layers) {
         const TiledProperty* role = FindProperty(layer.properties, "role");
-        uint32_t found;
-        if (!FindOne(doc, layers, RoleOf, role->value, "tile layer with the role", found, error)) return false;
-        if (Children(doc, found, "data").size() != 1) {
-            error = "layer " + ShownText(Attribute(doc, found, "name")) + " has no tile data" + notOurs;
+        TiledNode found;
+        if (!FindOne(layers, role->value, "tile layer with the role", found, error)) return false;
+        if (DataOf(found).size() != 1) {
+            error = "layer " + ShownText(NodeText(found, "name")) + " has no tile data" + notOurs;
             return false;
         }
         out.layers.push_back(found);
@@ -157,33 +168,37 @@ bool FindOurs(const XmlDocument& doc, const TiledMap& map, Ours& out, std::strin
 // Gives our tilesets the first gids they have in the old file, so that the
 // tilesets the user added after them keep theirs; false when one of ours
 // now holds more tiles than fit before the next.
-bool KeepFirstGids(const XmlDocument& old, const std::vector<uint32_t>& oldTilesets, TiledMap& map,
-                   std::string& error) {
-    std::vector<std::pair<uint32_t, std::string>> allFirst;  // every tileset's first gid and name
-    for (const uint32_t t : Children(old, 0, "tileset")) {
-        uint32_t gid;
-        if (!ParseGid(Attribute(old, t, "firstgid"), gid)) {
-            error = "a tileset has firstgid " + ShownText(Attribute(old, t, "firstgid")) + ", not a tile id";
-            return false;
-        }
-        const std::string source = Attribute(old, t, "source");
-        allFirst.emplace_back(gid, source.empty() ? Attribute(old, t, "name") : source);
+bool KeepFirstGids(TiledNode root, const std::vector<TiledNode>& oldTilesets, TiledMap& map, std::string& error) {
+    const auto firstGidOf = [&](TiledNode t, long& gid) {
+        if (!NodeInt(t, "firstgid", 0, 1, 0xFFFFFFFFL, gid, error)) return false;
+        if (gid != 0) return true;
+        error = "a tileset has no firstgid";
+        return false;
+    };
+    std::vector<TiledNode> nodes;
+    if (!NodeList(root, TiledField("tileset", "tilesets"), nodes, error)) return false;
+    std::vector<std::pair<long, std::string>> allFirst;  // every tileset's first gid and name
+    for (const TiledNode& t : nodes) {
+        long gid;
+        if (!firstGidOf(t, gid)) return false;
+        const std::string source = NodeText(t, "source");
+        allFirst.emplace_back(gid, source.empty() ? NodeText(t, "name") : source);
     }
     std::sort(allFirst.begin(), allFirst.end());
     std::vector<uint32_t> newFirst;
     for (size_t s = 0; s < map.tilesets.size(); ++s) {
         TiledTileset& tileset = map.tilesets[s];
-        uint32_t first = 0;
-        ParseGid(Attribute(old, oldTilesets[s], "firstgid"), first);
+        long first = 0;
+        if (!firstGidOf(oldTilesets[s], first)) return false;
         const auto next = std::find_if(allFirst.begin(), allFirst.end(), [&](const auto& t) { return t.first > first; });
-        if (next != allFirst.end() && uint64_t(first) + uint64_t(tileset.tileCount) > next->first) {
+        if (next != allFirst.end() && first + long(tileset.tileCount) > next->first) {
             error = "tileset " + ShownText(tileset.name) + " now holds " + std::to_string(tileset.tileCount) +
                     " tiles, more than fit before the tileset " + ShownText(next->second) + " at gid " +
                     std::to_string(next->first) + ": export to a new file";
             return false;
         }
         newFirst.push_back(tileset.firstGid);
-        tileset.firstGid = first;
+        tileset.firstGid = uint32_t(first);
     }
     for (TiledLayer& layer : map.layers) {
         for (uint32_t& gid : layer.gids) {
@@ -207,69 +222,100 @@ uint32_t LineStart(const std::string& text, uint32_t begin) {
 }
 
 // Our map properties, the old name "version" too, become the new ones at
-// the place of the first; the user's stay where they are.
-void SpliceMapProperties(const XmlDocument& old, const XmlDocument& fresh, const TiledMap& map,
-                         std::vector<Splice>& splices) {
+// the place of the first; the user's stay where they are. A TMJ property
+// goes with the comma before it (it is never the list's first: the first
+// of ours is kept).
+bool SpliceMapProperties(TiledNode oldRoot, TiledNode newRoot, const TiledMap& map, std::vector<Splice>& splices,
+                         std::string& error) {
     const auto ours = [&](const std::string& name) {
         return name == "version" || FindProperty(map.properties, name.c_str()) != nullptr;
     };
-    const std::vector<uint32_t> newProperties = PropertyElements(fresh, 0);
-    const uint32_t newBegin = ElementBegin(fresh, newProperties.front());
-    const std::string block = fresh.text.substr(newBegin, fresh.elements[newProperties.back()].end - newBegin);
+    std::vector<TiledNode> oldProperties, newProperties;
+    if (!PropertyNodes(oldRoot, oldProperties, error) || !PropertyNodes(newRoot, newProperties, error)) return false;
+    uint32_t newBegin, newEnd, unused;
+    NodeExtent(newProperties.front(), newBegin, unused);
+    NodeExtent(newProperties.back(), unused, newEnd);
+    const std::string block = DocumentText(*newRoot.document).substr(newBegin, newEnd - newBegin);
+    const std::string& text = DocumentText(*oldRoot.document);
     bool placed = false;
-    for (const uint32_t p : PropertyElements(old, 0)) {
-        if (!ours(Attribute(old, p, "name"))) continue;
-        const uint32_t begin = ElementBegin(old, p);
-        splices.push_back(Splice{placed ? LineStart(old.text, begin) : begin, old.elements[p].end,
-                                 placed ? std::string() : block});
-        placed = true;
+    for (size_t p = 0; p < oldProperties.size(); ++p) {
+        if (!ours(NodeText(oldProperties[p], "name"))) continue;
+        uint32_t begin, end;
+        NodeExtent(oldProperties[p], begin, end);
+        if (!placed) {
+            splices.push_back(Splice{begin, end, block});
+            placed = true;
+            continue;
+        }
+        if (IsTmx(oldRoot)) {
+            begin = LineStart(text, begin);
+        } else {
+            NodeExtent(oldProperties[p - 1], unused, begin);
+        }
+        splices.push_back(Splice{begin, end, std::string()});
+    }
+    return true;
+}
+
+// A TMJ layer's new data is a list of numbers: an "encoding" and a
+// "compression" the user chose in Tiled would no longer describe it.
+void SpliceJsonEncoding(TiledNode layer, std::vector<Splice>& splices) {
+    const JsonDocument& json = layer.document->json;
+    for (const auto& [key, plain] : {std::pair<const char*, const char*>{"encoding", "\"csv\""}, {"compression", "\"\""}}) {
+        const uint32_t member = JsonMember(json, layer.index, key);
+        if (member == jsonNone) continue;
+        const JsonValue& value = json.values[member];
+        if (std::string_view(json.text).substr(value.begin, value.end - value.begin) != plain)
+            splices.push_back(Splice{value.begin, value.end, plain});
     }
 }
 
 }  // namespace
 
-bool UpdateTiledText(const std::string& oldText, TiledExport exported, std::string& newText,
+bool UpdateTiledText(const std::string& oldText, TiledFormat format, TiledExport exported, std::string& newText,
                      std::vector<std::string>& oldImages, std::string& error) {
-    XmlDocument old, fresh;
-    if (!ParseXml(oldText, tiledTreeBudget, old, error)) return false;
-    if (XmlName(old, 0) != "map") {
-        error = "it is no TMX map: its top element is <" + ShownText(XmlName(old, 0)) + ">";
-        return false;
-    }
+    TiledDocument old, fresh;
+    if (!ParseTiledDocument(oldText, format, TiledFileKind::Map, old, error)) return false;
     TiledMap& map = exported.map;
     Ours oldOurs, newOurs;
-    if (!CheckHeader(old, map, error) || !FindOurs(old, map, oldOurs, error) ||
-        !KeepFirstGids(old, oldOurs.tilesets, map, error))
+    if (!CheckHeader(RootOf(old), map, error) || !FindOurs(RootOf(old), map, oldOurs, error) ||
+        !KeepFirstGids(RootOf(old), oldOurs.tilesets, map, error))
         return false;
-    // The new export is written as today and read back, so that its elements can be copied whole.
-    if (!ParseXml(FormatTiledMap(map, TiledFormat::Tmx), tiledTreeBudget, fresh, error) ||
-        !FindOurs(fresh, map, newOurs, error))
+    // The new export is written as today and read back, so that its parts can be copied whole.
+    if (!ParseTiledDocument(FormatTiledMap(map, format), format, TiledFileKind::Map, fresh, error) ||
+        !FindOurs(RootOf(fresh), map, newOurs, error))
         return false;
 
     oldImages.clear();
-    for (const uint32_t t : oldOurs.tilesets) {
-        for (const uint32_t image : Children(old, t, "image")) oldImages.push_back(Attribute(old, image, "source"));
+    for (const TiledNode& t : oldOurs.tilesets) {
+        if (!ForEachTilesetPart(t, [&](TiledNode part, bool isImage) {
+                if (isImage) oldImages.push_back(NodeText(part, TiledField("source", "image")));
+                return true;
+            }, error))
+            return false;
     }
     std::vector<Splice> splices;
-    SpliceMapProperties(old, fresh, map, splices);
+    if (!SpliceMapProperties(RootOf(old), RootOf(fresh), map, splices, error)) return false;
     for (size_t s = 0; s < oldOurs.tilesets.size(); ++s) {
-        const uint32_t o = oldOurs.tilesets[s];
-        splices.push_back(Splice{ElementBegin(old, o), old.elements[o].end,
-                                 std::string(ElementText(fresh, newOurs.tilesets[s]))});
+        uint32_t begin, end;
+        NodeExtent(oldOurs.tilesets[s], begin, end);
+        splices.push_back(Splice{begin, end, TextOf(newOurs.tilesets[s])});
     }
     for (size_t l = 0; l < oldOurs.layers.size(); ++l) {
-        const uint32_t o = Children(old, oldOurs.layers[l], "data").front();
-        const uint32_t n = Children(fresh, newOurs.layers[l], "data").front();
-        splices.push_back(Splice{ElementBegin(old, o), old.elements[o].end, std::string(ElementText(fresh, n))});
+        uint32_t begin, end;
+        NodeExtent(DataOf(oldOurs.layers[l]).front(), begin, end);
+        splices.push_back(Splice{begin, end, TextOf(DataOf(newOurs.layers[l]).front())});
+        if (format == TiledFormat::Tmj) SpliceJsonEncoding(oldOurs.layers[l], splices);
     }
     std::sort(splices.begin(), splices.end(), [](const Splice& a, const Splice& b) { return a.begin < b.begin; });
+    const std::string& text = DocumentText(old);
     newText.clear();
     uint32_t at = 0;
     for (const Splice& splice : splices) {
-        newText.append(old.text, at, splice.begin - at);
+        newText.append(text, at, splice.begin - at);
         newText += splice.text;
         at = splice.end;
     }
-    newText.append(old.text, at, std::string::npos);
+    newText.append(text, at, std::string::npos);
     return true;
 }

@@ -38,7 +38,7 @@ int RunExport(const Arguments& args) {
     const TiledExport exported = MakeTiledExport(map.grid, map.map, playerColourCount, stem);
     const bool update = HasOption(args, "--update");
     bool refused = false;
-    if (update ? !UpdateTiledExport(exported, artwork, outName, compression, refused, error)
+    if (update ? !UpdateTiledExport(exported, artwork, outName, format, compression, refused, error)
                : !WriteTiledExport(exported, artwork, outName, format, compression, error)) {
         ReportError(error);
         return refused ? exitBadMap : exitNoOutput;
@@ -137,7 +137,7 @@ extern const Command tiledExportCommand = {
     "with its tileset pictures beside it (OUT-terrain.png, -owners,\n"
     "-sites, -decoration); Tiled draws it as render does\n"
     "  --assets   the editor's artwork folder (default: mapeditor-tool's own)\n"
-    "  --update   refresh OUT.tmx, an earlier export edited in Tiled: our\n"
+    "  --update   refresh OUT, an earlier export edited in Tiled: our\n"
     "             layers' tiles, tilesets and players replaced, the file's\n"
     "             other layers, properties, order and visibility kept;\n"
     "             status 1, nothing written, for a file that is not our\n"

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 """The licence convention: every file of code or installed text names its
 licence in an SPDX line among its first five lines, in the file's own
-comment form: C++ and headers, CMake, Python and shell (scripts without an
+comment form: C++ and headers, CMake, Python, JavaScript and shell (scripts without an
 extension by their #! line), the launcher template, the man pages, the
 desktop entry and the AppStream metadata. Files that cannot hold a comment
 (maps, pictures, fuzz seeds, the changelog) are covered by LICENSE and by
@@ -14,7 +14,7 @@ import subprocess
 import sys
 
 LINE = "SPDX-License-Identifier: MIT"
-SUFFIXES = (".cpp", ".h", ".py", ".sh", ".cmake", ".in", ".1", ".desktop", ".metainfo.xml")
+SUFFIXES = (".cpp", ".h", ".py", ".js", ".sh", ".cmake", ".in", ".1", ".desktop", ".metainfo.xml")
 NAMES = ("CMakeLists.txt",)
 
 

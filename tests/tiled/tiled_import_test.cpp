@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -280,29 +281,32 @@ TEST(TiledImport, PinnedKeepsOnlyThePaintedCells) {
 
 namespace {
 
-// Offset Map moves the painted layers by whole tiles round the edges, odd
-// row shifts changing each cell's column parity; the hidden layer stays.
+// The cells of an export of `exported` after Offset Map moved the painted
+// layers by whole tiles round the edges, odd row shifts changing each
+// cell's column parity; the hidden layer stays.
+TiledCells ShiftedCells(const SizedMap& exported, TileShift shift) {
+    const int columns = exported.grid.width / 2, rows = exported.grid.height;
+    TiledCells cells;
+    cells.grid = exported.grid;
+    cells.map = exported.map;
+    cells.missing.assign(exported.map.cells.size(), 0);
+    cells.hasExportedHeights = true;
+    for (const Cell& cell : exported.map.cells) cells.exportedHeights.push_back(cell.height);
+    cells.exportedMissing.assign(exported.map.cells.size(), 0);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const int tc = (c + shift.columns) % columns, tr = (r + shift.rows) % rows;
+            cells.map.cells[CellIndexAt(exported.grid, 2 * tc + tr % 2, tr)] =
+                exported.map.cells[CellIndexAt(exported.grid, 2 * c + r % 2, r)];
+        }
+    }
+    return cells;
+}
+
 TEST(TiledImport, AShiftOfTheWholeTerrainAgainstTheHiddenLayerIsFound) {
     std::mt19937 random(32);  // no pattern that another shift would repeat
     const SizedMap exported = MakeMap(16, 12, 2, [&](int, int) { return Cell(int16_t(int(random() % 9) - 3), 0, false); });
-    const int columns = 8, rows = 12;
-    auto moved = [&](TileShift shift) {
-        TiledCells cells;
-        cells.grid = exported.grid;
-        cells.map = exported.map;
-        cells.missing.assign(exported.map.cells.size(), 0);
-        cells.hasExportedHeights = true;
-        for (const Cell& cell : exported.map.cells) cells.exportedHeights.push_back(cell.height);
-        cells.exportedMissing.assign(exported.map.cells.size(), 0);
-        for (int r = 0; r < rows; ++r) {
-            for (int c = 0; c < columns; ++c) {
-                const int tc = (c + shift.columns) % columns, tr = (r + shift.rows) % rows;
-                cells.map.cells[CellIndexAt(exported.grid, 2 * tc + tr % 2, tr)] =
-                    exported.map.cells[CellIndexAt(exported.grid, 2 * c + r % 2, r)];
-            }
-        }
-        return cells;
-    };
+    const auto moved = [&](TileShift shift) { return ShiftedCells(exported, shift); };
     for (const TileShift shift : {TileShift{1, 0}, TileShift{0, 1}, TileShift{3, 5}, TileShift{7, 11}}) {
         TiledCells cells = moved(shift);
         TileShift found;
@@ -319,6 +323,41 @@ TEST(TiledImport, AShiftOfTheWholeTerrainAgainstTheHiddenLayerIsFound) {
     painted.map.cells[40].height = 5 - painted.map.cells[40].height;  // a shift and one cell painted besides
     EXPECT_FALSE(FindOffset(painted, found));
     EXPECT_EQ(ShiftText(TileShift{1, 1}), "1 tile right and 1 row down (Offset Map, with wrap)");
+    EXPECT_EQ(ShiftText(TileShift{0, 2}), "2 rows down (Offset Map, with wrap)");
+}
+
+// Moved with Offset Map and painted besides: the pinned conflict comes from
+// the painting, and the message tells that most changed tiles merely moved.
+TEST(TiledImport, APinnedConflictNamesTheShiftBehindMostChangedTiles) {
+    // Two smooth hills on flat deep water, row 0 and 1 flat on both sides of any shift.
+    const GridPoint hills[] = {{10, 12}, {24, 10}};
+    const SizedMap exported = MakeMap(32, 24, 2, [&](int x, int y) {
+        long height = -3;
+        for (const GridPoint& hill : hills) height = std::max(height, 2 - StepDistance(GridSize{32, 24}, {x, y}, hill));
+        return Cell(int16_t(height), 0, false);
+    });
+    const TileShift shift{3, 5};
+    const auto paintedConflict = [&](TiledCells cells) {
+        // Two neighbours far from the hills, 5 and -2, cannot both stand.
+        cells.map.cells[CellIndexAt(cells.grid, 0, 0)].height = 5;
+        cells.map.cells[CellIndexAt(cells.grid, 1, 1)].height = -2;
+        const std::vector<uint8_t> filled(cells.map.cells.size(), 0);
+        long relevelled = 0;
+        std::string error;
+        EXPECT_FALSE(RelevelImport(SlopeMode::Pinned, filled, ImportBase{}, cells, relevelled, error));
+        return error;
+    };
+    const TiledCells moved = ShiftedCells(exported, shift);
+    long moves = 0;  // the cells the shift alone changed
+    for (size_t i = 0; i < moved.map.cells.size(); ++i) moves += moved.map.cells[i].height != moved.exportedHeights[i];
+    ASSERT_GT(moves, 20);
+    const std::string error = paintedConflict(moved);
+    EXPECT_EQ(error.rfind("the changed cells ", 0), 0u) << error;
+    const std::string said = "; " + std::to_string(moves) + " of the " + std::to_string(moves + 2) +
+                             " changed tiles are the exported map moved 3 tiles right and 5 rows down (Offset Map?)";
+    EXPECT_NE(error.find(said), std::string::npos) << error;
+    // Painted alone, nothing moved: the conflict as before.
+    EXPECT_EQ(paintedConflict(ShiftedCells(exported, TileShift{})).find("Offset Map"), std::string::npos);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "map/map_file.h"
 #include "tests/map_fixture.h"
+#include "tests/tiled/tile_encoding.h"
 #include "tiled/tiled_map.h"
 #include "tiled/tiled_mapping.h"
 #include "tiled/tiled_update.h"
@@ -20,13 +21,14 @@ SizedMap Varied(int width, int height, int players, int seed) {
     });
 }
 
-std::string ExportText(const SizedMap& map) {
-    return FormatTiledMap(MakeTiledExport(map.grid, map.map, updateColourCount, "m").map, TiledFormat::Tmx);
+std::string ExportText(const SizedMap& map, TiledFormat format = TiledFormat::Tmx) {
+    return FormatTiledMap(MakeTiledExport(map.grid, map.map, updateColourCount, "m").map, format);
 }
 
-bool Update(const std::string& text, const SizedMap& map, std::string& out, std::string& error) {
+bool Update(const std::string& text, const SizedMap& map, std::string& out, std::string& error,
+            TiledFormat format = TiledFormat::Tmx) {
     std::vector<std::string> images;
-    return UpdateTiledText(text, MakeTiledExport(map.grid, map.map, updateColourCount, "m"), out, images, error);
+    return UpdateTiledText(text, format, MakeTiledExport(map.grid, map.map, updateColourCount, "m"), out, images, error);
 }
 
 void Replace(std::string& text, const std::string& from, const std::string& to) {
@@ -69,74 +71,167 @@ std::string EditedInTiled(const SizedMap& map) {
     return text;
 }
 
+// The same edits in a TMJ file, as Tiled keeps them there, with Tiled's editor settings besides.
+std::string EditedInTiledJson(const SizedMap& map) {
+    const TiledExport exported = MakeTiledExport(map.grid, map.map, updateColourCount, "m");
+    std::string text = FormatTiledMap(exported.map, TiledFormat::Tmj);
+    const TiledTileset& last = exported.map.tilesets.back();
+    const std::string firstGid = std::to_string(last.firstGid + uint32_t(last.tileCount));
+    const std::string size = std::to_string(map.grid.width) + "x" + std::to_string(map.grid.height);
+    const std::string role = R"({"name": "role", "type": "string", "value": "terrain"})";
+    Replace(text, "\"type\": \"map\",\n", "\"type\": \"map\",\n" R"( "editorsettings": {"export": {"target": "m.json"}},)" "\n");
+    Replace(text, "\"value\": \"" + size + "\"}\n",
+            "\"value\": \"" + size + "\"},\n" + R"(   {"name": "author", "type": "string", "value": "me"})" + "\n");
+    Replace(text, "\"opacity\": 1,\n   \"visible\": true,\n   \"properties\": [\n     " + role,
+            "\"opacity\": 0.5,\n   \"visible\": false,\n   \"tintcolor\": \"#ff0000\",\n   \"properties\": [\n     " + role +
+                ",\n     " + R"({"name": "note", "type": "string", "value": "keep"})");
+    const std::string owners = "  {\n   \"type\": \"tilelayer\",\n   \"id\": 3,";
+    Replace(text, owners, R"(  {"type": "group", "id": 9, "name": "plans", "layers": [)" "\n" + owners);
+    Replace(text, "  },\n  {\n   \"type\": \"tilelayer\",\n   \"id\": 4,", "  }]},\n  {\n   \"type\": \"tilelayer\",\n   \"id\": 4,");
+    Replace(text, "  }\n ],\n \"layers\": [\n",
+            "  },\n  {\"firstgid\": " + firstGid +
+                R"(, "name": "mine", "tilewidth": 64, "tileheight": 32, "tilecount": 1, "columns": 1, )"
+                R"("image": "mine.png", "imagewidth": 64, "imageheight": 32})" "\n ],\n \"layers\": [\n");
+    Replace(text, "  }\n ]\n}\n",
+            "  },\n  {\"type\": \"tilelayer\", \"id\": 10, \"name\": \"notes\", \"width\": " +
+                std::to_string(map.grid.width / 2) + ", \"height\": " + std::to_string(map.grid.height) +
+                ", \"data\": [" + firstGid + NoTiles(size_t(map.grid.width / 2 * map.grid.height - 1)) + "]},\n" +
+                R"(  {"type": "objectgroup", "id": 11, "name": "marks", "visible": false, )"
+                R"("objects": [{"id": 1, "x": 5, "y": 6}]})" "\n ]\n}\n");
+    return text;
+}
+
+// `text` holds `map`, the hidden exported heights its heights; `names` gets its layers bottom to top.
+void ExpectHolds(const std::string& text, TiledFormat format, const SizedMap& map, std::vector<std::string>& names) {
+    TiledMap tiled;
+    TiledCells cells;
+    std::string error;
+    const TilesetFileReader none = [](const std::string&, std::string&, std::string& why) { return why = "no", false; };
+    ASSERT_TRUE(ReadTiledMap(text, format, none, TiledMapFitsAMap, tiled, error)) << error;
+    ASSERT_TRUE(ReadTiledCells(tiled, cells, error)) << error;
+    std::string want, got;
+    FormatMapText(map.map, map.grid, want);
+    FormatMapText(cells.map, cells.grid, got);
+    EXPECT_EQ(got, want);
+    ASSERT_TRUE(cells.hasExportedHeights);
+    for (size_t i = 0; i < map.map.cells.size(); ++i) ASSERT_EQ(cells.exportedHeights[i], map.map.cells[i].height);
+    names.clear();
+    for (const TiledLayer& layer : tiled.layers) names.push_back(layer.name);
+}
+
 TEST(TiledUpdate, TwoUpdatesKeepEverythingTheMapMakerAdded) {
     // 40 players against 5: the owners tileset shrinks and grows again, so
     // the gids of the tilesets after it are kept and ours renumbered.
     const SizedMap first = Varied(12, 8, 40, 1);
     const SizedMap second = Varied(12, 8, 5, 2);
-    const std::string edited = EditedInTiled(first);
+    const struct {
+        TiledFormat format;
+        std::string edited;
+        std::vector<std::string> kept;
+    } cases[] = {
+        {TiledFormat::Tmx, EditedInTiled(first),
+         {"<property name=\"author\" value=\"me\"/>", "<property name=\"note\" value=\"keep\"/>",
+          "name=\"terrain\" visible=\"0\" opacity=\"0.5\" tintcolor=\"#ff0000\"", "<group id=\"9\" name=\"plans\">",
+          "name=\"mine\"", "<object id=\"1\" x=\"5\" y=\"6\"/>", "<property name=\"players\" type=\"int\" value=\"5\"/>"}},
+        {TiledFormat::Tmj, EditedInTiledJson(first),
+         {R"({"name": "author", "type": "string", "value": "me"})",
+          R"({"name": "note", "type": "string", "value": "keep"})",
+          "\"opacity\": 0.5,\n   \"visible\": false,\n   \"tintcolor\": \"#ff0000\"",
+          R"({"type": "group", "id": 9, "name": "plans")", R"("name": "mine")",
+          R"("objects": [{"id": 1, "x": 5, "y": 6}])", R"("editorsettings": {"export": {"target": "m.json"}})",
+          R"({"name": "players", "type": "int", "value": 5})"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format == TiledFormat::Tmx ? "TMX" : "TMJ");
+        std::string updated, back, error;
+        ASSERT_TRUE(Update(c.edited, second, updated, error, c.format)) << error;
+        std::vector<std::string> names;
+        ExpectHolds(updated, c.format, second, names);
+        // Layers bottom to top as the map maker left them, theirs included.
+        EXPECT_EQ(names, (std::vector<std::string>{"border", "terrain", "owners", "sites", "grid", "border grid",
+                                                   "exported heights", "notes", "marks"}));
+        for (const std::string& kept : c.kept) EXPECT_NE(updated.find(kept), std::string::npos) << kept;
 
-    std::string updated, back, error;
-    ASSERT_TRUE(Update(edited, second, updated, error)) << error;
-    TiledMap tiled;
-    TiledCells cells;
-    const TilesetFileReader none = [](const std::string&, std::string&, std::string& why) { return why = "no", false; };
-    ASSERT_TRUE(ReadTiledMap(updated, TiledFormat::Tmx, none, TiledMapFitsAMap, tiled, error)) << error;
-    ASSERT_TRUE(ReadTiledCells(tiled, cells, error)) << error;
-    std::string want, got;
-    FormatMapText(second.map, second.grid, want);
-    FormatMapText(cells.map, cells.grid, got);
-    EXPECT_EQ(got, want);
-    ASSERT_TRUE(cells.hasExportedHeights);
-    for (size_t i = 0; i < second.map.cells.size(); ++i) ASSERT_EQ(cells.exportedHeights[i], second.map.cells[i].height);
-    // Layers bottom to top as the map maker left them, theirs included.
+        // Updated again from the first map, the file is the edited one, byte for byte.
+        ASSERT_TRUE(Update(updated, first, back, error, c.format)) << error;
+        EXPECT_EQ(back, c.edited);
+    }
+}
+
+TEST(TiledUpdate, TmjLayersThatTiledStoredPackedGetTheirNewTilesAsLists) {
+    // Tiled writes a TMJ layer's members in alphabetical order when asked for
+    // base64 and zlib: "compression" first, "encoding" after "data".
+    const SizedMap first = Varied(12, 8, 5, 1);
+    const SizedMap second = Varied(12, 8, 5, 3);
+    const TiledMap tiled = MakeTiledExport(first.grid, first.map, updateColourCount, "m").map;
+    std::string text = FormatTiledMap(tiled, TiledFormat::Tmj);
+    for (const TiledLayer& layer : tiled.layers) {
+        const size_t start = text.find("\"data\": [");
+        const size_t end = text.find(']', start) + 1;
+        const size_t object = text.rfind("  {\n   \"type\": \"tilelayer\",", start);
+        text.replace(start, end - start,
+                     "\"data\": \"" + Base64(Deflate(GidBytes(layer.gids), 15)) + "\",\n   \"encoding\": \"base64\"");
+        text.insert(object + 4, "   \"compression\": \"zlib\",\n");
+    }
+    std::string updated, error;
+    ASSERT_TRUE(Update(text, second, updated, error, TiledFormat::Tmj)) << error;
     std::vector<std::string> names;
-    for (const TiledLayer& layer : tiled.layers) names.push_back(layer.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"border", "terrain", "owners", "sites", "grid", "border grid",
-                                               "exported heights", "notes", "marks"}));
-    for (const char* kept : {"<property name=\"author\" value=\"me\"/>", "<property name=\"note\" value=\"keep\"/>",
-                             "name=\"terrain\" visible=\"0\" opacity=\"0.5\" tintcolor=\"#ff0000\"",
-                             "<group id=\"9\" name=\"plans\">", "name=\"mine\"", "<object id=\"1\" x=\"5\" y=\"6\"/>"})
-        EXPECT_NE(updated.find(kept), std::string::npos) << kept;
-    EXPECT_NE(updated.find("<property name=\"players\" type=\"int\" value=\"5\"/>"), std::string::npos);
-
-    // Updated again from the first map, the file is the edited one, byte for byte.
-    ASSERT_TRUE(Update(updated, first, back, error)) << error;
-    EXPECT_EQ(back, edited);
+    ExpectHolds(updated, TiledFormat::Tmj, second, names);
+    EXPECT_EQ(updated.find("base64"), std::string::npos);
+    EXPECT_EQ(updated.find("zlib"), std::string::npos);
 }
 
 TEST(TiledUpdate, FilesThatAreNotOurExportOrCannotHoldTheMapAreRefusedNamingWhatDiffers) {
     const SizedMap map = Varied(12, 8, 5, 1);
-    const std::string exported = ExportText(map);
     struct Case {
+        TiledFormat format;
         const char* from;
         const char* to;
         const char* reason;
     };
+    const TiledFormat tmx = TiledFormat::Tmx, tmj = TiledFormat::Tmj;
     const Case cases[] = {
-        {"value=\"mapeditor-map\"", "value=\"other\"", "its format property is other, not mapeditor-map"},
-        {"orientation=\"staggered\"", "orientation=\"orthogonal\"", "it is a orthogonal map"},
-        {"<property name=\"role\" value=\"sites\"/>", "<property name=\"role\" value=\"plans\"/>",
+        {tmx, "value=\"mapeditor-map\"", "value=\"other\"", "its format property is other, not mapeditor-map"},
+        {tmx, "orientation=\"staggered\"", "orientation=\"orthogonal\"", "it is a orthogonal map"},
+        {tmx, "<property name=\"role\" value=\"sites\"/>", "<property name=\"role\" value=\"plans\"/>",
          "it has no tile layer with the role sites"},
-        {"<property name=\"role\" value=\"grid\"/>", "<property name=\"role\" value=\"terrain\"/>",
+        {tmx, "<property name=\"role\" value=\"grid\"/>", "<property name=\"role\" value=\"terrain\"/>",
          "it holds the tile layer with the role terrain twice"},
-        {"name=\"decoration\"", "name=\"deco\"", "it has no embedded tileset decoration"},
-        {"<data encoding=\"csv\">", "<properties/><data/><data encoding=\"csv\">", "layer border has no tile data"},
-        {"width=\"6\" height=\"8\" tilewidth", "width=\"7\" height=\"8\" tilewidth",
+        {tmx, "name=\"decoration\"", "name=\"deco\"", "it has no embedded tileset decoration"},
+        {tmx, "<data encoding=\"csv\">", "<properties/><data/><data encoding=\"csv\">", "layer border has no tile data"},
+        {tmx, "width=\"6\" height=\"8\" tilewidth", "width=\"7\" height=\"8\" tilewidth",
          "its grid is 7 x 8 tiles, the map needs 6 x 8 (12 x 8 cells)"},
+        {tmj, "\"value\": \"mapeditor-map\"", "\"value\": \"other\"", "its format property is other, not mapeditor-map"},
+        {tmj, "\"orientation\": \"staggered\"", "\"orientation\": \"orthogonal\"", "it is a orthogonal map"},
+        {tmj, R"("role", "type": "string", "value": "sites")", R"("role", "type": "string", "value": "plans")",
+         "it has no tile layer with the role sites"},
+        {tmj, R"("role", "type": "string", "value": "grid")", R"("role", "type": "string", "value": "terrain")",
+         "it holds the tile layer with the role terrain twice"},
+        {tmj, "\"name\": \"decoration\",\n", "\"name\": \"deco\",\n", "it has no embedded tileset decoration"},
+        {tmj, "\"data\": [", "\"tiles\": [", "layer border has no tile data"},
+        {tmj, "\"width\": 6,", "\"width\": 7,", "its grid is 7 x 8 tiles, the map needs 6 x 8 (12 x 8 cells)"},
+        {tmj, "\"infinite\": false", "\"infinite\": true", "it is an infinite map"},
+        {tmj, "\"firstgid\": 10,", "\"firstgid\": \"10\",", "\"firstgid\" is not a whole number"},
+        {tmj, "\"layers\": [", "\"layers\": {\"a\": [", "not a list of layers"},
+        {tmj, "\"type\": \"map\"", "\"type\": \"tileset\"", "not a TMJ map: its type is not map"},
     };
     for (const Case& c : cases) {
-        std::string text = exported, out, error;
+        std::string text = ExportText(map, c.format), out, error;
         Replace(text, c.from, c.to);
-        EXPECT_FALSE(Update(text, map, out, error)) << c.to;
+        if (std::string(c.to) == "\"layers\": {\"a\": [") Replace(text, "  }\n ]\n}\n", "  }\n ]}\n}\n");
+        EXPECT_FALSE(Update(text, map, out, error, c.format)) << c.to;
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     }
     std::string out, error;
     EXPECT_FALSE(Update("<tileset name=\"terrain\"/>", map, out, error));
-    EXPECT_EQ(error, "it is no TMX map: its top element is <tileset>");
+    EXPECT_EQ(error, "not a TMX map: its top element is <tileset>");
     // The owners tileset of 40 players no longer fits below the first gid the file gives the next.
     EXPECT_FALSE(Update(EditedInTiled(map), Varied(12, 8, 40, 1), out, error));
+    EXPECT_NE(error.find("tileset owners now holds 45 tiles, more than fit before the tileset sites at gid 46"),
+              std::string::npos)
+        << error;
+    EXPECT_FALSE(Update(EditedInTiledJson(map), Varied(12, 8, 40, 1), out, error, TiledFormat::Tmj));
     EXPECT_NE(error.find("tileset owners now holds 45 tiles, more than fit before the tileset sites at gid 46"),
               std::string::npos)
         << error;

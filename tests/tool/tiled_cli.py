@@ -150,6 +150,7 @@ def test_missing_cells_and_refusals():
     write_text("bare.tmx", text.replace('orientation="staggered"', ''))
     write_text("axis.tmx", text.replace('staggeraxis="y"', ''))
     write_text("format.tmx", text.replace('value="mapeditor-map"', 'value=""'))
+    check(run("tiled", "export", "flat.map", "grid.tmj", "--assets", ASSETS).code == 0, "export grid.tmj")
     before = listing()
     refusals = [
         (["tiled", "import", "even.tmx", "e.map"], 1, "mapeditor-tool: even.tmx: the map is staggered with stagger axis y "
@@ -172,9 +173,9 @@ def test_missing_cells_and_refusals():
         (["tiled", "import", "flat.tmx", "e.map", "--slopes", "smooth"], 2, None),
         (["tiled", "import", "flat.tmx", "e.map", "--missing", "6"], 2, None),
         (["tiled", "convert"], 2, None),
-        # --update refreshes only a TMX export of ours whose grid is the map's.
-        (["tiled", "export", "flat.map", "flat.tmj", "--update"], 1, "mapeditor-tool: flat.tmj: only a TMX file is "
-         "updated; export a TMJ file anew\n"),
+        # --update refreshes only an export of ours whose grid is the map's.
+        (["tiled", "export", "wide.map", "grid.tmj", "--update"], 1, "mapeditor-tool: grid.tmj: its grid is 4 x 4 "
+         "tiles, the map needs 8 x 4 (16 x 4 cells): export to a new file, or resize the map to the file's grid\n"),
         (["tiled", "export", "wide.map", "flat.tmx", "--update"], 1, "mapeditor-tool: flat.tmx: its grid is 4 x 4 "
          "tiles, the map needs 8 x 4 (16 x 4 cells): export to a new file, or resize the map to the file's grid\n"),
         (["tiled", "export", "flat.map", "even.tmx", "--update"], 1, "mapeditor-tool: even.tmx: it is a staggered map "

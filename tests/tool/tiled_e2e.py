@@ -175,13 +175,33 @@ def test_update_keeps_the_tiled_side():
     print("two updates kept the notes and object layers, properties, order and visibility; Tiled re-read both")
 
 
+def test_tmj_update_keeps_the_tiled_side():
+    # The TMJ file as Tiled writes it (its members in its own order), edited as above.
+    for name, seed in (("j1.map", "5"), ("j2.map", "6")):
+        check(run("generate", name, "--size", "64x48", "--players", "6", "--seed", seed).code == 0, f"generate {name}")
+    check(run("tiled", "export", "j1.map", "j.tmx", "--assets", ASSETS).code == 0, "export")
+    edit_in_tiled("j.tmx", "j.tmx")
+    tiled("tiled", "--export-map", "json", "j.tmx", "j.tmj")
+    for name in ("j2.map", "j1.map"):
+        updated = run("tiled", "export", name, "j.tmj", "--update", "--assets", ASSETS)
+        check(updated.code == 0 and updated.err == "", f"update of j.tmj from {name}: {updated}")
+        back = run("tiled", "import", "j.tmj", "back.map")
+        check(back.code == 0 and read_bytes(path("back.map")) == read_bytes(path(name)), f"import after update: {back}")
+        tiled("tiled", "--export-map", "tmx", "j.tmj", "resaved.tmx")
+        check_kept("resaved.tmx")
+        back = run("tiled", "import", "resaved.tmx", "back.map")
+        check(back.code == 0 and read_bytes(path("back.map")) == read_bytes(path(name)),
+              f"import of Tiled's re-save of the TMJ update from {name}: {back}")
+    print("two updates of a TMJ file Tiled wrote kept what was added in Tiled; Tiled re-read both")
+
+
 def main():
     global ASSETS
     if len(sys.argv) != 3:
         sys.exit("usage: tiled_e2e.py MAPEDITOR_TOOL ASSETS")
     cli.TOOL, ASSETS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     run_tests([test_rasteriser_draws_what_render_draws, test_maps_tiled_resaved_come_back,
-               test_update_keeps_the_tiled_side], cli.work_folder)
+               test_update_keeps_the_tiled_side, test_tmj_update_keeps_the_tiled_side], cli.work_folder)
 
 
 if __name__ == "__main__":
