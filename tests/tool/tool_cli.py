@@ -1048,16 +1048,22 @@ def work_folder():
         shutil.rmtree(WORK, ignore_errors=True)
 
 
+# The two longest, registered apart so that ctest runs them beside the rest.
+HEAVY = [test_largest_maps, test_in_place_outputs]
+
+
 def main():
     global TOOL, ASSETS, OTHER_DRAWING_TABLE
-    if len(sys.argv) != 4:
-        sys.exit("usage: tool_cli.py MAPEDITOR_TOOL ASSETS OTHER_DRAWING_TABLE")
+    if len(sys.argv) not in (4, 5) or sys.argv[4:] not in ([], ["light"], ["heavy"]):
+        sys.exit("usage: tool_cli.py MAPEDITOR_TOOL ASSETS OTHER_DRAWING_TABLE [light|heavy]")
     TOOL, ASSETS, OTHER_DRAWING_TABLE = (os.path.abspath(a) for a in sys.argv[1:4])
-    run_tests([test_command_line, test_info, test_check, test_balance, test_generate, test_untypeable_names,
-               test_render, test_outputs, test_full_disk, test_sdl_only_where_drawn, test_compression,
-               test_largest_maps, test_interrupts_and_lost_output, test_in_place_outputs],
-
-              work_folder)
+    tests = [test_command_line, test_info, test_check, test_balance, test_generate, test_untypeable_names,
+             test_render, test_outputs, test_full_disk, test_sdl_only_where_drawn, test_compression,
+             test_interrupts_and_lost_output, *HEAVY]
+    part = sys.argv[4] if len(sys.argv) == 5 else None
+    if part:
+        tests = [t for t in tests if (t in HEAVY) == (part == "heavy")]
+    run_tests(tests, work_folder)
 
 
 if __name__ == "__main__":
