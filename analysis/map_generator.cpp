@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "analysis/append_formatted.h"
+#include "analysis/arranged_map.h"
 #include "analysis/map_noise.h"
 #include "analysis/site_layout.h"
 #include "analysis/terrain_heights.h"
@@ -90,7 +91,8 @@ bool MakeAttempt(const GenerateRequest& request, GridSize grid, long landCells, 
     land.roughnessScale = scale / 3;
     land.deepSea = flags.deepSea;
     land.mountainIsland = flags.mountainIsland;
-    if (request.players > 0 && !PlaceSites(grid, request.players, leastOpponentPercent, relief, request.seed, random, land.sites)) {
+    if (request.players > 0 && !PlaceSites(grid, request.players, leastOpponentPercent, relief, request.seed, random, land.sites,
+                                        request.teamSize)) {
         why = Formatted("%dx%d has no room to spread %d landing sites evenly", request.width, request.height,
                          request.players);
         return false;
@@ -226,6 +228,10 @@ std::string MadeLayoutText(const GenerateRequest& request) {
 }
 
 bool GenerateMap(const GenerateRequest& request, SizedMap& out, std::string& why) {
+    // Requests an estimate already shows to be out of reach, and the maps
+    // made of mirrored halves or repeated slices (arranged_map).
+    if (!HasRoomFor(request, why)) return false;
+    if (request.symmetry != Symmetry::none) return GenerateArrangedMap(request, out, why);
     const GridSize grid{uint16_t(request.width), uint16_t(request.height)};
     const long count = long(grid.width) * (grid.height / 2);
     const long waterCells = (long(request.waterPercent) * count + 50) / 100;
