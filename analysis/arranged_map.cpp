@@ -219,8 +219,9 @@ bool HasRoomFor(const GenerateRequest& r, std::string& why) {
         why = "continents are not yet shaped by team: teams are made as pangaea or islands";
         return false;
     }
+    // After the generator's own refusal of too little land for the sites.
     const long land = LandCells(r);
-    if (players > crowdedFromSites && land < crowdedLandPerSite * players) {
+    if (players > crowdedFromSites && land >= leastLandPerSite * players && land < crowdedLandPerSite * players) {
         why = Formatted("%dx%d with %d%% water has %ld land cells; past %d landing sites each needs %ld or more, so "
                         "%d need %ld",
                         r.width, r.height, r.waterPercent, land, crowdedFromSites, crowdedLandPerSite, players,

@@ -228,10 +228,8 @@ std::string MadeLayoutText(const GenerateRequest& request) {
 }
 
 bool GenerateMap(const GenerateRequest& request, SizedMap& out, std::string& why) {
-    // Requests an estimate already shows to be out of reach, and the maps
-    // made of mirrored halves or repeated slices (arranged_map).
+    // Requests an estimate already shows to be out of reach (arranged_map).
     if (!HasRoomFor(request, why)) return false;
-    if (request.symmetry != Symmetry::none) return GenerateArrangedMap(request, out, why);
     const GridSize grid{uint16_t(request.width), uint16_t(request.height)};
     const long count = long(grid.width) * (grid.height / 2);
     const long waterCells = (long(request.waterPercent) * count + 50) / 100;
@@ -254,6 +252,8 @@ bool GenerateMap(const GenerateRequest& request, SizedMap& out, std::string& why
                         parted);
         return false;
     }
+    // Maps made of mirrored halves or repeated slices (arranged_map).
+    if (request.symmetry != Symmetry::none) return GenerateArrangedMap(request, out, why);
     Flags flags;
     flags.mountainIsland = AsksForAllLevels(request) && players > 0 && landCells / players < mountainLandPerSite;
     std::string last;
