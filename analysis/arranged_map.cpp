@@ -13,13 +13,23 @@ namespace {
 
 const char* const symmetryNames[] = {"none", "mirror", "rotate"};
 
-// Past this many sites the flat land each reaches overlaps its neighbours'
-// so much that the generator evens it out only with this much land a site:
-// measured over seeds 1..3, 32 sites on 64 x 64 are made with 57 land cells
-// each (5-10 % water) and never with 38 (40 %); up to 12 sites are made with
-// 25 each when the sea parts them.
+// Continents past this many sites, with water up to crowdedMostWater
+// percent, are met only with this much land a site: the channels that part
+// the landmasses cut into every site's flat land. Measured over seeds 1..3:
+// 32 sites on 64 x 64 (38 land cells a site), 24 on 48 x 48 (38), 16 on
+// 40 x 40 (40), 13 on 32 x 32 (28 .. 31) are never made, 14 on 40 x 40 with
+// 80 are; pangaea and islands are made with less (24 pangaea sites on
+// 48 x 48 with 38 each, 32 islands on 64 x 64 with 26 each at 60 % water),
+// and so are continents with more water (13 on 64 x 64 at 73 %).
 constexpr int crowdedFromSites = 12;
 constexpr long crowdedLandPerSite = 45;
+constexpr int crowdedMostWater = 60;
+// Cells worked over all tries, a site counting as an eighth of the map: a
+// refusal of 24 sites on 96 x 96 as pangaea (the slowest found) takes about
+// 1.2 s of CPU; 8 sites on 64 x 64 keep their 292 tries.
+constexpr long attemptWork = 1200000;
+constexpr int fewestAttempts = 9;  // what the generator gives the largest maps
+
 // The narrowest slice or half: neighbouring sites at least twice the first
 // radius of the profile apart (a step is two columns).
 constexpr int narrowestPiece = 4 * profileRadii[0];
@@ -221,9 +231,10 @@ bool HasRoomFor(const GenerateRequest& r, std::string& why) {
     }
     // After the generator's own refusal of too little land for the sites.
     const long land = LandCells(r);
-    if (players > crowdedFromSites && land >= leastLandPerSite * players && land < crowdedLandPerSite * players) {
-        why = Formatted("%dx%d with %d%% water has %ld land cells; past %d landing sites each needs %ld or more, so "
-                        "%d need %ld",
+    if (r.layout == LandLayout::continents && players > crowdedFromSites && r.waterPercent <= crowdedMostWater &&
+        land >= leastLandPerSite * players && land < crowdedLandPerSite * players) {
+        why = Formatted("%dx%d with %d%% water has %ld land cells; as continents past %d landing sites each needs %ld "
+                        "or more, so %d need %ld",
                         r.width, r.height, r.waterPercent, land, crowdedFromSites, crowdedLandPerSite, players,
                         crowdedLandPerSite * players);
         return false;
@@ -254,6 +265,12 @@ bool HasRoomFor(const GenerateRequest& r, std::string& why) {
     }
     if (r.symmetry != Symmetry::none && SizeShortfall(r, why)) return false;
     return true;
+}
+
+int MostAttempts(const GenerateRequest& request) {
+    const long count = long(request.width) * (request.height / 2);
+    const long work = std::max(1L, count * (8 + request.players) / 8);
+    return int(std::max<long>(fewestAttempts, attemptWork / work));
 }
 
 bool GenerateArrangedMap(const GenerateRequest& request, SizedMap& out, std::string& why) {

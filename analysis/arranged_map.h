@@ -34,6 +34,14 @@ size_t ShiftedCell(GridSize grid, size_t cell, int columns);
 // players, sizes a symmetry cannot serve (naming the nearest that work).
 bool HasRoomFor(const GenerateRequest& request, std::string& why);
 
+// The most tries the generator makes at `request`: a budget of cells worked,
+// each try's cells counted once and an eighth again for every site (the
+// measures and the evening walk round each), so that a refusal costs about
+// the same CPU whatever the players and the same tries on every machine.
+// Never fewer than 9 (the largest maps have no more), nor fewer than 8 sites
+// on 64 x 64 are given today.
+int MostAttempts(const GenerateRequest& request);
+
 // A map with request.symmetry (not none), the sites of each copy owned by
 // their players; false with the reason when no try made one.
 bool GenerateArrangedMap(const GenerateRequest& request, SizedMap& out, std::string& why);

@@ -257,7 +257,8 @@ bool GenerateMap(const GenerateRequest& request, SizedMap& out, std::string& why
     Flags flags;
     flags.mountainIsland = AsksForAllLevels(request) && players > 0 && landCells / players < mountainLandPerSite;
     std::string last;
-    const int attempts = int(std::clamp(attemptCells / count, fewestAttempts, mostAttempts));
+    const int attempts = std::min(int(std::clamp(attemptCells / count, fewestAttempts, mostAttempts)),
+                                  MostAttempts(request));  // a try costs more with more sites (arranged_map)
     for (int tryNumber = 0; tryNumber < attempts; ++tryNumber) {
         Attempt attempt;
         const uint64_t seed = Hash(request.seed, 0x6d6170u + uint64_t(tryNumber) * 0x10000u + uint64_t(request.layout));

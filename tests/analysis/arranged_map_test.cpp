@@ -193,9 +193,11 @@ TEST(ArrangedMap, ImpossibleRequestsAreRefusedWithTheirReason) {
     };
     const Case cases[] = {
         {64, 64, 32, 40, LandLayout::continents, Symmetry::none, 1,
-         "64x64 with 40% water has 1229 land cells; past 12 landing sites each needs 45 or more, so 32 need 1440"},
-        {96, 96, 16, 90, LandLayout::islands, Symmetry::none, 1,
-         "96x96 with 90% water has 461 land cells; past 12 landing sites each needs 45 or more, so 16 need 720"},
+         "64x64 with 40% water has 1229 land cells; as continents past 12 landing sites each needs 45 or more, so 32 "
+         "need 1440"},
+        {48, 48, 24, 20, LandLayout::continents, Symmetry::none, 1,
+         "48x48 with 20% water has 922 land cells; as continents past 12 landing sites each needs 45 or more, so 24 "
+         "need 1080"},
         {64, 64, 6, 40, LandLayout::pangaea, Symmetry::none, 4, "6 players cannot make teams of 4"},
         {64, 64, 4, 40, LandLayout::continents, Symmetry::none, 2, "continents are not yet shaped by team"},
         {64, 64, 3, 40, LandLayout::pangaea, Symmetry::rotate, 1,
