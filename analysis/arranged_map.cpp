@@ -24,9 +24,9 @@ const char* const symmetryNames[] = {"none", "mirror", "rotate"};
 constexpr int crowdedFromSites = 12;
 constexpr long crowdedLandPerSite = 45;
 constexpr int crowdedMostWater = 60;
-// Cells worked over all tries, a site counting as an eighth of the map: a
-// refusal of 24 sites on 96 x 96 as pangaea (the slowest found) takes about
-// 1.2 s of CPU; 8 sites on 64 x 64 keep their 292 tries.
+// Cells worked over all tries, a site counting as an eighth of the map: the
+// slowest refusals found (20 to 24 sites on 48 x 48 as pangaea) take 1.4 to
+// 1.6 s of CPU; 8 sites on 64 x 64 keep their 292 tries.
 constexpr long attemptWork = 1200000;
 constexpr int fewestAttempts = 9;  // what the generator gives the largest maps
 
