@@ -247,11 +247,12 @@ extern const Command balanceCommand = {
     "             line per site, the poorest and the richest at the reach\n"
     "             thick and named, the reach marked: SVG, or a PNG picture\n"
     "             when the name ends in .png\n"
-    "  --teams    players in teams of K (players 1..K team 1, K+1..2K team\n"
-    "             2, ...; K divides the map's players): each team's players,\n"
-    "             territory and flat land at every radius from 3 to the reach\n"
-    "             (its players' added up), and poorest team / richest team of\n"
-    "             each; in the JSON, the field \"teams\"",
+    "  --teams    players in teams of K (players 1..K team 1, K+1..2K\n"
+    "             team 2, ...; K divides the map's players): each\n"
+    "             team's players, territory and flat land at every radius\n"
+    "             from 3 to the reach (its players' added up), and\n"
+    "             poorest team / richest team of each; in the JSON, the\n"
+    "             field \"teams\"",
     {{"--radius", true}, {"--radii", true}, {"--json", false}, {"--picture", true}, {"--assets", true},
      compressionOption, {"--plot", true}, {"--teams", true}},
     {{FileRole::Input, FileKind::Map, nullptr, 0}, {FileRole::Output, FileKind::Picture, "--picture"}},

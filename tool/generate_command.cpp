@@ -125,10 +125,11 @@ extern const Command generateCommand = {
     "             the width a multiple of 4, 32 or more). Every site then\n"
     "             measures the same as its copies; levels are those of the\n"
     "             slice or half, which is made as a narrower map\n"
-    "  --teams    K players a team: players 1..K are team 1, K+1..2K team\n"
-    "             2, ...; K divides the players. Teammates' sites lie nearer\n"
-    "             each other than any opponent's (pangaea, islands: each\n"
-    "             player an island; continents are not made by team yet)",
+    "  --teams    K players a team: players 1..K are team 1, K+1..2K\n"
+    "             team 2, ...; K divides the players. Teammates' sites lie\n"
+    "             nearer each other than any opponent's (pangaea, islands:\n"
+    "             each player an island; continents are not made by team\n"
+    "             yet)",
     {{"--size", true}, {"--players", true}, {"--seed", true}, {"--water", true}, {"--layout", true},
      {"--symmetry", true}, {"--teams", true}},
     {{FileRole::Output, FileKind::Map, nullptr, 0}},
