@@ -37,6 +37,9 @@ constexpr int narrowestPiece = 4 * profileRadii[0];
 // tries, so that a refusal costs no more than one of its refusals.
 constexpr long pieceTryCells = 600000;
 constexpr long fewestPieceTries = 6, mostPieceTries = 60;
+// Tries at continents for teams: teams of 2 get a landmass each at the first
+// try (10 of 10 seeds), teams of 3 at 7 of 10, teams of 4 at 2 of 9.
+constexpr int teamContinentTries = 8;
 
 long LandCells(const GenerateRequest& r) {
     const long count = long(r.width) * (r.height / 2);
@@ -114,9 +117,10 @@ void Tile(const SizedMap& slice, GridSize grid, int players, SizedMap& out) {
 
 // The half turned round its wrap so that its sites lie furthest from the
 // mirror's axes (its columns 0 and width), then mirrored. Land of a site's
-// landmass on an axis or beside it meets its own mirror image: islands want
-// none there, the other layouts some (their halves join over it).
-void Mirror(const SizedMap& half, GridSize grid, int perHalf, LandLayout layout, SizedMap& out) {
+// landmass on an axis or beside it meets its own mirror image: halves kept
+// apart (islands, a continent per team) want none there, the others some
+// (their halves join over it).
+void Mirror(const SizedMap& half, GridSize grid, int perHalf, bool keepApart, SizedMap& out) {
     const int width = half.grid.width;
     const std::vector<size_t> sites = SitesByOwner(half);
     std::vector<int32_t> landmassOf;
@@ -137,7 +141,7 @@ void Mirror(const SizedMap& half, GridSize grid, int perHalf, LandLayout layout,
         }
         long onAxes = 0;
         for (int x : {width - 1, 0, 1}) onAxes += siteLandIn[size_t(WrapColumn(x - shift, width))];
-        const bool wanted = layout == LandLayout::islands ? onAxes == 0 : onAxes > 0;
+        const bool wanted = keepApart ? onAxes == 0 : onAxes > 0;
         const long score = (wanted ? 2L * width : 0) + clearance;
         if (score > bestScore) bestScore = score, bestShift = shift;
     }
@@ -191,7 +195,32 @@ std::string ArrangedShortfall(const GenerateRequest& r, const SizedMap& map) {
     if (r.layout == LandLayout::continents && f.sites.size() >= 4 && holding < 2)
         return "all landing sites share one continent";
     if (r.layout == LandLayout::pangaea && holding > 1) return Formatted("the landing sites lie on %ld landmasses", holding);
-    return TeamLayoutShortfall(map.grid, f, r.teamSize);
+    const std::string teams = TeamLayoutShortfall(map.grid, f, r.teamSize);
+    if (!teams.empty() || r.layout != LandLayout::continents || r.teamSize < 2) return teams;
+    return TeamLandmassShortfall(f, r.teamSize);
+}
+
+// Continents for teams without symmetry: the generator's map, from the
+// request's seed first, checked for a landmass per team.
+bool GenerateTeamContinents(const GenerateRequest& request, SizedMap& out, std::string& why) {
+    GenerateRequest part = request;
+    part.asPiece = true;
+    std::string last;
+    for (int t = 0; t < teamContinentTries; ++t) {
+        if (t > 0) part.seed = uint32_t(Hash(request.seed, 0x7465616du + uint64_t(t)));
+        SizedMap made;
+        if (!GenerateMap(part, made, why)) return false;
+        last = TeamLandmassShortfall(MeasureFairness(made, defaultFairnessRadius), request.teamSize);
+        if (last.empty()) {
+            out = std::move(made);
+            return true;
+        }
+    }
+    why = Formatted("cannot give each team of %d a continent of its own on %dx%d with %d%% water: in the last of %d "
+                    "tries %s",
+                    request.teamSize, request.width, request.height, request.waterPercent, teamContinentTries,
+                    last.c_str());
+    return false;
 }
 
 }  // namespace
@@ -223,10 +252,6 @@ bool HasRoomFor(const GenerateRequest& r, std::string& why) {
     if (r.teamSize < 1 || (players > 0 && players % r.teamSize != 0)) {
         why = Formatted("%d player%s cannot make teams of %d: the team size must divide the players", players,
                         players == 1 ? "" : "s", r.teamSize);
-        return false;
-    }
-    if (r.teamSize > 1 && r.layout == LandLayout::continents) {
-        why = "continents are not yet shaped by team: teams are made as pangaea or islands";
         return false;
     }
     // After the generator's own refusal of too little land for the sites.
@@ -273,16 +298,26 @@ int MostAttempts(const GenerateRequest& request) {
     return int(std::max<long>(fewestAttempts, attemptWork / work));
 }
 
+bool IsArranged(const GenerateRequest& request) {
+    if (request.asPiece) return false;
+    return request.symmetry != Symmetry::none ||
+           (request.teamSize > 1 && request.layout == LandLayout::continents && request.players > request.teamSize);
+}
+
 bool GenerateArrangedMap(const GenerateRequest& request, SizedMap& out, std::string& why) {
+    if (request.symmetry == Symmetry::none) return GenerateTeamContinents(request, out, why);
     const GridSize grid{uint16_t(request.width), uint16_t(request.height)};
     const bool rotate = request.symmetry == Symmetry::rotate;
     GenerateRequest part = request;
+    part.asPiece = true;
     part.symmetry = Symmetry::none;
     part.teamSize = 1;  // a half holds one team
     part.players = rotate ? 1 : request.players / 2;
     part.width = rotate ? request.width / request.players : request.width / 2;
-    // A slice's land must reach its neighbours' for one landmass; islands must not.
-    if (rotate && request.layout != LandLayout::islands) part.layout = LandLayout::pangaea;
+    // A slice's land must reach its neighbours' for one landmass; islands must
+    // not. A team's continent is its half's one landmass, kept off the axes.
+    const bool teamContinents = request.layout == LandLayout::continents && request.teamSize > 1;
+    if ((rotate && request.layout != LandLayout::islands) || teamContinents) part.layout = LandLayout::pangaea;
     const long count = long(grid.width) * (grid.height / 2);
     const long tries = std::clamp(pieceTryCells / count, fewestPieceTries, mostPieceTries);
     std::string last;
@@ -296,7 +331,7 @@ bool GenerateArrangedMap(const GenerateRequest& request, SizedMap& out, std::str
         }
         SizedMap whole;
         if (rotate) Tile(piece, grid, request.players, whole);
-        else Mirror(piece, grid, part.players, request.layout, whole);
+        else Mirror(piece, grid, part.players, request.layout == LandLayout::islands || teamContinents, whole);
         whole.map.playerCount = uint8_t(request.players);
         whole.map.landingSiteCount = uint8_t(request.players);
         last = ArrangedShortfall(request, whole);

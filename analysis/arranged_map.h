@@ -42,6 +42,12 @@ bool HasRoomFor(const GenerateRequest& request, std::string& why);
 // on 64 x 64 are given today.
 int MostAttempts(const GenerateRequest& request);
 
-// A map with request.symmetry (not none), the sites of each copy owned by
-// their players; false with the reason when no try made one.
+// Whether the request is made here rather than by the generator alone: a
+// symmetry, or continents for teams (the generator groups the sites of its
+// continents by the nearest, and the team layout puts teammates nearest, so
+// the map is checked for a landmass per team and made again when not).
+bool IsArranged(const GenerateRequest& request);
+
+// A map IsArranged asks for: with request.symmetry, the sites of each copy
+// owned by their players; false with the reason when no try made one.
 bool GenerateArrangedMap(const GenerateRequest& request, SizedMap& out, std::string& why);

@@ -252,8 +252,8 @@ bool GenerateMap(const GenerateRequest& request, SizedMap& out, std::string& why
                         parted);
         return false;
     }
-    // Maps made of mirrored halves or repeated slices (arranged_map).
-    if (request.symmetry != Symmetry::none) return GenerateArrangedMap(request, out, why);
+    // Maps made of mirrored halves or repeated slices, or checked for teams (arranged_map).
+    if (IsArranged(request)) return GenerateArrangedMap(request, out, why);
     Flags flags;
     flags.mountainIsland = AsksForAllLevels(request) && players > 0 && landCells / players < mountainLandPerSite;
     std::string last;

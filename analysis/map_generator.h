@@ -34,6 +34,7 @@ struct GenerateRequest {
     LandLayout layout = LandLayout::continents;
     Symmetry symmetry = Symmetry::none;
     int teamSize = 1;  // players 1..K are team 1, K+1..2K team 2, ...
+    bool asPiece = false;  // a piece or try of arranged_map: made as asked, not arranged again
 };
 
 // Reads "islands", "continents" or "pangaea".

@@ -43,6 +43,20 @@ std::string TeamLayoutShortfall(GridSize grid, const Fairness& fairness, int tea
     return "";
 }
 
+std::string TeamLandmassShortfall(const Fairness& fairness, int teamSize) {
+    std::vector<std::pair<int, int>> teamOnLandmass;  // (team, landmass) of each site
+    for (const SiteFairness& site : fairness.sites) teamOnLandmass.push_back({TeamOf(site.owner, teamSize), site.landmass});
+    for (const auto& [team, landmass] : teamOnLandmass) {
+        for (const auto& [other, otherLandmass] : teamOnLandmass) {
+            if (team == other && landmass != otherLandmass)
+                return Formatted("team %d's players lie on landmasses %d and %d", team + 1, landmass, otherLandmass);
+            if (team != other && landmass == otherLandmass && landmass != 0)
+                return Formatted("teams %d and %d share landmass %d", team + 1, other + 1, landmass);
+        }
+    }
+    return "";
+}
+
 TeamBalance MeasureTeams(const Fairness& fairness, const Reach& reach, int playerCount, int teamSize) {
     TeamBalance out;
     out.teamSize = teamSize;

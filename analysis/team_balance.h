@@ -17,6 +17,10 @@ inline int TeamOf(int owner, int teamSize) { return owner > 0 ? (owner - 1) / te
 // as one line, or empty when every team keeps together (and for teams of 1).
 std::string TeamLayoutShortfall(GridSize grid, const Fairness& fairness, int teamSize);
 
+// Each team on a landmass of its own (all its sites on one, no other
+// team's there); the first team that is not, as one line, or empty.
+std::string TeamLandmassShortfall(const Fairness& fairness, int teamSize);
+
 struct TeamFairness {
     std::vector<int> owners;     // its players with a landing site, ascending
     long territory = 0;          // its sites' territories

@@ -127,9 +127,9 @@ extern const Command generateCommand = {
     "             slice or half, which is made as a narrower map\n"
     "  --teams    K players a team: players 1..K are team 1, K+1..2K\n"
     "             team 2, ...; K divides the players. Teammates' sites lie\n"
-    "             nearer each other than any opponent's (pangaea, islands:\n"
-    "             each player an island; continents are not made by team\n"
-    "             yet)",
+    "             nearer each other than any opponent's; islands: each\n"
+    "             player an island; continents: each team a landmass of\n"
+    "             its own",
     {{"--size", true}, {"--players", true}, {"--seed", true}, {"--water", true}, {"--layout", true},
      {"--symmetry", true}, {"--teams", true}},
     {{FileRole::Output, FileKind::Map, nullptr, 0}},

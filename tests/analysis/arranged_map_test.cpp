@@ -117,6 +117,9 @@ void ExpectSymmetricMap(const GenerateRequest& r, const SizedMap& g) {
         EXPECT_EQ(landmasses.size(), 1u) << what;
     }
     EXPECT_EQ(TeamLayoutShortfall(grid, f, r.teamSize), "") << what;
+    if (r.layout == LandLayout::continents && r.teamSize > 1) {
+        EXPECT_EQ(TeamLandmassShortfall(f, r.teamSize), "") << what;
+    }
 }
 
 TEST(ArrangedMap, SymmetricMapsMeasureTheSameForEverySite) {
@@ -130,6 +133,7 @@ TEST(ArrangedMap, SymmetricMapsMeasureTheSameForEverySite) {
         {128, 64, 2, 50, LandLayout::islands, Symmetry::mirror, 1},
         {128, 128, 4, 40, LandLayout::pangaea, Symmetry::mirror, 2},
         {128, 64, 4, 50, LandLayout::islands, Symmetry::mirror, 2},
+        {128, 64, 4, 50, LandLayout::continents, Symmetry::mirror, 2},
     };
     for (const Case& c : cases) {
         std::set<std::string> maps;
@@ -147,13 +151,16 @@ TEST(ArrangedMap, SymmetricMapsMeasureTheSameForEverySite) {
     }
 }
 
-// Teams without symmetry: pangaea and islands from the site layout.
+// Teams without symmetry: pangaea and islands from the site layout,
+// continents checked for a landmass per team.
 TEST(ArrangedMap, TeammatesLieNearerEachOtherThanAnyOpponent) {
     struct Case { int width, height, players, teamSize, water; LandLayout layout; };
     const Case cases[] = {
-        {64, 64, 4, 2, 40, LandLayout::pangaea},  {128, 128, 6, 2, 40, LandLayout::pangaea},
-        {128, 128, 6, 3, 40, LandLayout::pangaea}, {128, 128, 8, 4, 30, LandLayout::pangaea},
-        {64, 64, 6, 2, 40, LandLayout::islands},   {128, 128, 8, 2, 50, LandLayout::islands},
+        {64, 64, 4, 2, 40, LandLayout::pangaea},     {128, 128, 6, 2, 40, LandLayout::pangaea},
+        {128, 128, 6, 3, 40, LandLayout::pangaea},    {128, 128, 8, 4, 30, LandLayout::pangaea},
+        {64, 64, 6, 2, 40, LandLayout::islands},      {128, 128, 8, 2, 50, LandLayout::islands},
+        {64, 64, 4, 2, 40, LandLayout::continents},   {128, 128, 8, 2, 40, LandLayout::continents},
+        {128, 128, 6, 3, 40, LandLayout::continents},
     };
     for (const Case& c : cases) {
         for (uint32_t seed = 1; seed <= 3; ++seed) {
@@ -163,10 +170,17 @@ TEST(ArrangedMap, TeammatesLieNearerEachOtherThanAnyOpponent) {
             if (!GenerateGoodMap(r, g)) continue;
             const Fairness f = MeasureFairness(g, defaultFairnessRadius);
             EXPECT_EQ(TeamLayoutShortfall(g.grid, f, c.teamSize), "") << Describe(r);
-            // Islands: each player's own, its teammates' the nearest islands by its site.
+            // Islands: each player's own, its teammates' the nearest islands by
+            // its site; continents: one per team.
             std::set<int> landmasses;
             for (const SiteFairness& site : f.sites) landmasses.insert(site.landmass);
-            EXPECT_EQ(landmasses.size(), c.layout == LandLayout::islands ? f.sites.size() : 1u) << Describe(r);
+            const size_t expected = c.layout == LandLayout::islands      ? f.sites.size()
+                                    : c.layout == LandLayout::continents ? size_t(c.players / c.teamSize)
+                                                                         : 1u;
+            EXPECT_EQ(landmasses.size(), expected) << Describe(r);
+            if (c.layout == LandLayout::continents) {
+                EXPECT_EQ(TeamLandmassShortfall(f, c.teamSize), "") << Describe(r);
+            }
         }
     }
 }
@@ -199,7 +213,6 @@ TEST(ArrangedMap, ImpossibleRequestsAreRefusedWithTheirReason) {
          "48x48 with 20% water has 922 land cells; as continents past 12 landing sites each needs 45 or more, so 24 "
          "need 1080"},
         {64, 64, 6, 40, LandLayout::pangaea, Symmetry::none, 4, "6 players cannot make teams of 4"},
-        {64, 64, 4, 40, LandLayout::continents, Symmetry::none, 2, "continents are not yet shaped by team"},
         {64, 64, 3, 40, LandLayout::pangaea, Symmetry::rotate, 1,
          "rotate needs a width that is a multiple of 6 and 48 or more (a slice per player of 16 columns or more, an "
          "even number): 64 does not serve 3 players; widths 60 and 66 do"},

@@ -67,4 +67,23 @@ TEST(TeamBalance, TeamsAddUpTheirPlayersAndComparePoorestWithRichest) {
     EXPECT_NE(FormatTeamsJson(whole).find("\"territoryRatio\": null"), std::string::npos);
 }
 
+// Teams 1 (players 1, 2) and 2 (players 3, 4) on two landmasses parted by
+// water round the wrap too.
+TEST(TeamBalance, ALandmassPerTeam) {
+    SizedMap m;
+    m.grid = GridSize{32, 4};
+    InitMap(m.map, 32, 4, 4);
+    for (size_t c = 0; c < m.map.cells.size(); ++c) {
+        const int x = CellPoint(m.grid, c).x;
+        m.map.cells[c] = Cell(int16_t(x <= 10 || (x >= 18 && x <= 26) ? 1 : -1), 0, false);
+    }
+    const int siteX[] = {2, 6, 20, 24};
+    for (int k = 0; k < 4; ++k) m.map.cells[CellIndexAt(m.grid, siteX[k], 0)] = Cell(1, int16_t(k + 1), true);
+    EXPECT_EQ(TeamLandmassShortfall(MeasureFairness(m, defaultFairnessRadius), 2), "");
+    // Teams of one each share a landmass with another; one team of four spans two.
+    EXPECT_EQ(TeamLandmassShortfall(MeasureFairness(m, defaultFairnessRadius), 1), "teams 1 and 2 share landmass 1");
+    EXPECT_EQ(TeamLandmassShortfall(MeasureFairness(m, defaultFairnessRadius), 4),
+              "team 1's players lie on landmasses 1 and 2");
+}
+
 }  // namespace
