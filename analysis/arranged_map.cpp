@@ -13,17 +13,16 @@ namespace {
 
 const char* const symmetryNames[] = {"none", "mirror", "rotate"};
 
-// Continents past this many sites, with water up to crowdedMostWater
-// percent, are met only with this much land a site: the channels that part
-// the landmasses cut into every site's flat land. Measured over seeds 1..3:
-// 32 sites on 64 x 64 (38 land cells a site), 24 on 48 x 48 (38), 16 on
-// 40 x 40 (40), 13 on 32 x 32 (28 .. 31) are never made, 14 on 40 x 40 with
-// 80 are; pangaea and islands are made with less (24 pangaea sites on
-// 48 x 48 with 38 each, 32 islands on 64 x 64 with 26 each at 60 % water),
-// and so are continents with more water (13 on 64 x 64 at 73 %).
-constexpr int crowdedFromSites = 12;
-constexpr long crowdedLandPerSite = 45;
-constexpr int crowdedMostWater = 60;
+// Continents for this many sites or more are made only with this many
+// cells of map a site (land and water): measured, continents for 16 sites
+// or more were made with 256 cells a site and more (16 on 128 x 64 and
+// 96 x 96, 20 on 128 x 128, 24 and 32 on 256 x 128), never with fewer (16
+// on 40 x 40 to 64 x 64, 20 on 48 x 48 and 128 x 64, 24 on 48 x 48 and
+// 64 x 64, 32 on 64 x 64 and 128 x 64, at 10 to 80 % water). No land share
+// bounds it: 14 sites on 40 x 40 were made with 37 land cells each, 32 on
+// 64 x 64 never with 38.
+constexpr int crowdedFromSites = 16;
+constexpr long crowdedCellsPerSite = 256;
 // Cells worked over all tries, a site counting as an eighth of the map: the
 // slowest refusals found (20 to 24 sites on 48 x 48 as pangaea) take 1.4 to
 // 1.6 s of CPU; 8 sites on 64 x 64 keep their 292 tries.
@@ -255,13 +254,14 @@ bool HasRoomFor(const GenerateRequest& r, std::string& why) {
         return false;
     }
     // After the generator's own refusal of too little land for the sites.
+    const long count = long(r.width) * (r.height / 2);
     const long land = LandCells(r);
-    if (r.layout == LandLayout::continents && players > crowdedFromSites && r.waterPercent <= crowdedMostWater &&
-        land >= leastLandPerSite * players && land < crowdedLandPerSite * players) {
-        why = Formatted("%dx%d with %d%% water has %ld land cells; as continents past %d landing sites each needs %ld "
-                        "or more, so %d need %ld",
-                        r.width, r.height, r.waterPercent, land, crowdedFromSites, crowdedLandPerSite, players,
-                        crowdedLandPerSite * players);
+    if (r.layout == LandLayout::continents && players >= crowdedFromSites && land >= leastLandPerSite * players &&
+        count < crowdedCellsPerSite * players) {
+        why = Formatted("%dx%d with %d%% water has %ld cells, %ld of them land; continents for %d landing sites or "
+                        "more need %ld cells a site, so %d need %ld (%ld of land)",
+                        r.width, r.height, r.waterPercent, count, land, crowdedFromSites, crowdedCellsPerSite, players,
+                        crowdedCellsPerSite * players, crowdedCellsPerSite * players * land / count);
         return false;
     }
     if (r.symmetry == Symmetry::rotate) {

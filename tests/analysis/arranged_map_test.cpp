@@ -207,11 +207,11 @@ TEST(ArrangedMap, ImpossibleRequestsAreRefusedWithTheirReason) {
     };
     const Case cases[] = {
         {64, 64, 32, 40, LandLayout::continents, Symmetry::none, 1,
-         "64x64 with 40% water has 1229 land cells; as continents past 12 landing sites each needs 45 or more, so 32 "
-         "need 1440"},
+         "64x64 with 40% water has 2048 cells, 1229 of them land; continents for 16 landing sites or more need 256 "
+         "cells a site, so 32 need 8192 (4916 of land)"},
         {48, 48, 24, 20, LandLayout::continents, Symmetry::none, 1,
-         "48x48 with 20% water has 922 land cells; as continents past 12 landing sites each needs 45 or more, so 24 "
-         "need 1080"},
+         "48x48 with 20% water has 1152 cells, 922 of them land; continents for 16 landing sites or more need 256 "
+         "cells a site, so 24 need 6144 (4917 of land)"},
         {64, 64, 6, 40, LandLayout::pangaea, Symmetry::none, 4, "6 players cannot make teams of 4"},
         {64, 64, 3, 40, LandLayout::pangaea, Symmetry::rotate, 1,
          "rotate needs a width that is a multiple of 6 and 48 or more (a slice per player of 16 columns or more, an "

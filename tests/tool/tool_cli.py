@@ -608,8 +608,8 @@ def test_generate():
     before = listing()
     for args, code, reason in [
         (["--size", "64x64", "--players", "32"], 1,
-         "64x64 with 40% water has 1229 land cells; as continents past 12 landing sites each needs 45 or more, "
-         "so 32 need 1440"),
+         "64x64 with 40% water has 2048 cells, 1229 of them land; continents for 16 landing sites or more need "
+         "256 cells a site, so 32 need 8192 (4916 of land)"),
         (["--size", "64x64", "--players", "3", "--symmetry", "rotate"], 1,
          "64 does not serve 3 players; widths 60 and 66 do"),
         (["--size", "64x64", "--players", "4", "--symmetry", "mirror"], 1, "4 players need teams of 2 (--teams 2)"),
