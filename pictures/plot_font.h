@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A small bitmap font of its own for text drawn into plain RGB pictures
-// (plots written as PNG): 5 x 7 glyphs in a 6 x 9 cell, scaled by whole
-// pixels, for letters, digits and the punctuation of labels and file names.
+// (plots written as PNG): 5 x 7 glyphs in a 6 x 10 cell (g, p, q, y and
+// the commas' tails reach two rows lower), scaled by whole pixels, for
+// letters, digits and the punctuation of labels and file names.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <vector>
 
 constexpr int glyphWidth = 5, glyphHeight = 7;
+constexpr int glyphDescent = 2;  // rows below the others' baseline that g, p, q, y and , ; reach
 constexpr int glyphAdvance = 6;  // columns from one glyph to the next, at scale 1
 
 // An RGB picture held whole: what plots are drawn into.
@@ -28,8 +30,9 @@ void FillRect(RgbCanvas& canvas, int x, int y, int width, int height, Rgb colour
 
 // Whether the font has a glyph of its own for `c`.
 bool HasGlyph(char c);
-// Whether the glyph of `c` has its pixel (column, row) set; a character the
-// font lacks is drawn as an open box.
+// Whether the glyph of `c` has its pixel (column, row) set, rows counted
+// from the top of the cell (0 .. glyphHeight + glyphDescent - 1); a
+// character the font lacks is drawn as an open box.
 bool GlyphPixel(char c, int column, int row);
 
 // Pixels `text` takes across at `scale`.

@@ -131,11 +131,20 @@ TEST(PlotFont, GlyphsForTheLabelsEachDrawnApart) {
     for (int c = 33; c < 127; ++c) {
         if (!HasGlyph(char(c))) continue;
         std::string bits;
-        for (int row = 0; row < glyphHeight; ++row) {
+        for (int row = 0; row < glyphHeight + glyphDescent; ++row) {
             for (int column = 0; column < glyphWidth; ++column) bits += GlyphPixel(char(c), column, row) ? '#' : '.';
         }
         EXPECT_EQ(std::count(seen.begin(), seen.end(), bits), 0) << "'" << char(c) << "' repeats a glyph";
         seen.push_back(bits);
+    }
+    // The tails of g, p, q and y reach below the line the other letters stand on.
+    for (char c : std::string("gpqy,;")) {
+        bool reaches = false;
+        for (int column = 0; column < glyphWidth; ++column) reaches = reaches || GlyphPixel(c, column, glyphHeight + 1);
+        EXPECT_TRUE(reaches) << c;
+    }
+    for (char c : std::string("abcdefhiklmnorstuvwxz.:")) {
+        for (int column = 0; column < glyphWidth; ++column) EXPECT_FALSE(GlyphPixel(c, column, glyphHeight)) << c;
     }
     // Upward text runs from its bottom left corner up: "l" at scale 1 sets
     // pixels only in the 7 columns right of x and the 5 rows above y.
