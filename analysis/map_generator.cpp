@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "analysis/append_formatted.h"
+#include "analysis/arranged_map.h"
 #include "analysis/map_noise.h"
 #include "analysis/site_layout.h"
 #include "analysis/terrain_heights.h"
@@ -90,7 +91,8 @@ bool MakeAttempt(const GenerateRequest& request, GridSize grid, long landCells, 
     land.roughnessScale = scale / 3;
     land.deepSea = flags.deepSea;
     land.mountainIsland = flags.mountainIsland;
-    if (request.players > 0 && !PlaceSites(grid, request.players, leastOpponentPercent, relief, request.seed, random, land.sites)) {
+    if (request.players > 0 && !PlaceSites(grid, request.players, leastOpponentPercent, relief, request.seed, random, land.sites,
+                                        request.teamSize)) {
         why = Formatted("%dx%d has no room to spread %d landing sites evenly", request.width, request.height,
                          request.players);
         return false;
@@ -226,6 +228,8 @@ std::string MadeLayoutText(const GenerateRequest& request) {
 }
 
 bool GenerateMap(const GenerateRequest& request, SizedMap& out, std::string& why) {
+    // Requests an estimate already shows to be out of reach (arranged_map).
+    if (!HasRoomFor(request, why)) return false;
     const GridSize grid{uint16_t(request.width), uint16_t(request.height)};
     const long count = long(grid.width) * (grid.height / 2);
     const long waterCells = (long(request.waterPercent) * count + 50) / 100;
@@ -248,10 +252,13 @@ bool GenerateMap(const GenerateRequest& request, SizedMap& out, std::string& why
                         parted);
         return false;
     }
+    // Maps made of mirrored halves or repeated slices, or checked for teams (arranged_map).
+    if (IsArranged(request)) return GenerateArrangedMap(request, out, why);
     Flags flags;
     flags.mountainIsland = AsksForAllLevels(request) && players > 0 && landCells / players < mountainLandPerSite;
     std::string last;
-    const int attempts = int(std::clamp(attemptCells / count, fewestAttempts, mostAttempts));
+    const int attempts = std::min(int(std::clamp(attemptCells / count, fewestAttempts, mostAttempts)),
+                                  MostAttempts(request));  // a try costs more with more sites (arranged_map)
     for (int tryNumber = 0; tryNumber < attempts; ++tryNumber) {
         Attempt attempt;
         const uint64_t seed = Hash(request.seed, 0x6d6170u + uint64_t(tryNumber) * 0x10000u + uint64_t(request.layout));

@@ -21,6 +21,10 @@ constexpr int mostMidlineWetterPoints = 15;
 // Each site needs this much land at least: a start area two steps round it.
 constexpr long leastLandPerSite = 25;
 
+// How the map repeats itself (arranged_map.h): not at all, as two mirror
+// halves, or as one slice per player round the wrap.
+enum class Symmetry : uint8_t { none, mirror, rotate };
+
 struct GenerateRequest {
     int width = 0;  // a valid map size
     int height = 0;
@@ -28,6 +32,9 @@ struct GenerateRequest {
     uint32_t seed = 0;
     int waterPercent = 40;  // 0 .. 100
     LandLayout layout = LandLayout::continents;
+    Symmetry symmetry = Symmetry::none;
+    int teamSize = 1;  // players 1..K are team 1, K+1..2K team 2, ...
+    bool asPiece = false;  // a piece or try of arranged_map: made as asked, not arranged again
 };
 
 // Reads "islands", "continents" or "pangaea".

@@ -126,6 +126,53 @@ void PushApart(GridSize grid, Band band, int leastPercent, std::vector<size_t>& 
     }
 }
 
+// A circle of 32 directions, in 1/1024: cos and sin of k * 2pi / 32, so that
+// team layouts are made in whole numbers as the rest of the generator.
+constexpr int circleSteps = 32;
+constexpr int circleCos[circleSteps] = {1024, 1004, 946,  851,  724,  569,  392,  200,  0,     -200, -392,
+                                        -569, -724, -851, -946, -1004, -1024, -1004, -946, -851, -724, -569,
+                                        -392, -200, 0,    200,  392,  569,  724,  851,  946,  1004};
+
+int RoundedOver1024(int value) { return value >= 0 ? (value + 512) / 1024 : -((-value + 512) / 1024); }
+
+// Team middles spread as single sites are, each team's sites on a small
+// ring round its middle: a sixth of the steps between the nearest middles,
+// so that teammates (at most two thirds of that apart, round the ring) stay
+// nearer each other than any opponent.
+bool PlaceTeams(GridSize grid, int players, int teamSize, int leastPercent, const std::vector<int32_t>& relief,
+                uint32_t layoutSeed, Random& random, std::vector<size_t>& sites) {
+    const int teams = players / teamSize;
+    const Band band = SiteBand(grid);
+    constexpr int leastRing = 2;
+    for (int tryNumber = 0; tryNumber < placementTries; ++tryNumber) {
+        std::vector<size_t> middles;
+        if (!PlaceSites(grid, teams, leastPercent, relief, layoutSeed, random, middles)) return false;
+        long apart = 1L << 30;
+        for (size_t a = 0; a < middles.size(); ++a) {
+            for (size_t b = a + 1; b < middles.size(); ++b) apart = std::min(apart, StepDistance(grid, middles[a], middles[b]));
+        }
+        const int ring = int(apart / 6);
+        if (ring < leastRing) return false;
+        sites.clear();
+        const int turn = int(random.Below(circleSteps));
+        for (int t = 0; t < teams; ++t) {
+            const GridPoint middle = CellPoint(grid, middles[size_t(t)]);
+            for (int j = 0; j < teamSize; ++j) {
+                const int k = (turn + j * circleSteps / teamSize) % circleSteps;
+                // A column is as wide on screen as two rows are tall.
+                const int dx = RoundedOver1024(2 * ring * circleCos[k]);
+                const int dy = RoundedOver1024(2 * ring * circleCos[(k + circleSteps * 3 / 4) % circleSteps]);
+                sites.push_back(CellNear(grid, middle.x + dx, std::clamp(middle.y + dy, band.top, band.bottom)));
+            }
+        }
+        std::vector<size_t> sorted = sites;
+        std::sort(sorted.begin(), sorted.end());
+        if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) continue;
+        if (TeamsKeepTogether(grid, sites, teamSize) && OpponentPercent(grid, sites) >= leastPercent) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int SiteMargin(GridSize grid) {
@@ -147,8 +194,23 @@ int OpponentPercent(GridSize grid, const std::vector<size_t>& sites) {
     return ratio ? int(*ratio * 100) : 0;
 }
 
+bool TeamsKeepTogether(GridSize grid, const std::vector<size_t>& sites, int teamSize) {
+    for (size_t a = 0; a < sites.size(); ++a) {
+        long mate = -1, opponent = 1L << 30;
+        for (size_t b = 0; b < sites.size(); ++b) {
+            if (b == a) continue;
+            const long steps = StepDistance(grid, sites[a], sites[b]);
+            if (a / size_t(teamSize) == b / size_t(teamSize)) mate = std::max(mate, steps);
+            else opponent = std::min(opponent, steps);
+        }
+        if (mate >= opponent) return false;
+    }
+    return true;
+}
+
 bool PlaceSites(GridSize grid, int players, int leastPercent, const std::vector<int32_t>& relief, uint32_t layoutSeed,
-                Random& random, std::vector<size_t>& sites) {
+                Random& random, std::vector<size_t>& sites, int teamSize) {
+    if (teamSize > 1 && players > teamSize) return PlaceTeams(grid, players, teamSize, leastPercent, relief, layoutSeed, random, sites);
     const Band band = SiteBand(grid);
     const long cells = long(grid.width) * (band.bottom - band.top + 1) / 2;
     if (players > cells) return false;

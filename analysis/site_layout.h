@@ -24,6 +24,13 @@ int OpponentPercent(GridSize grid, const std::vector<size_t>& sites);
 // with an opponent ratio of `leastPercent` or more, drawn towards high
 // `relief`; false when no layout tried reached the ratio. Two sites lie a
 // distance apart that `layoutSeed` picks, so that every seed of a request
-// has a layout of its own as long as there is room.
+// has a layout of its own as long as there is room. With `teamSize` K > 1
+// (dividing the players), players 1..K, K+1..2K, ... are teams: each team's
+// sites are placed round a middle spread like single sites, near enough
+// together that every site's teammates are nearer than any opponent.
 bool PlaceSites(GridSize grid, int players, int leastPercent, const std::vector<int32_t>& relief, uint32_t layoutSeed,
-                Random& random, std::vector<size_t>& sites);
+                Random& random, std::vector<size_t>& sites, int teamSize = 1);
+
+// Whether every site's farthest teammate (`sites` in player order, teams of
+// `teamSize`) is nearer than its nearest opponent, by steps.
+bool TeamsKeepTogether(GridSize grid, const std::vector<size_t>& sites, int teamSize);

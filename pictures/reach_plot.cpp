@@ -6,6 +6,7 @@
 
 #include "analysis/append_formatted.h"
 #include "files/safe_file.h"
+#include "pictures/reach_plot_png.h"
 
 namespace {
 
@@ -27,9 +28,15 @@ std::string Escaped(const std::string& text) {
     return out;
 }
 
-// A colour per site spread round the colour wheel by the golden angle, so
-// sites listed next to each other differ most; mid lightness reads on white.
 std::string SiteColour(size_t index) {
+    int rgb[3];
+    ReachPlotSiteColour(index, rgb);
+    return Formatted("#%02x%02x%02x", rgb[0], rgb[1], rgb[2]);
+}
+
+}  // namespace
+
+void ReachPlotSiteColour(size_t index, int out[3]) {
     const double hue = std::fmod(double(index) * 137.508, 360.0) / 60.0;
     const double chroma = 0.75 * 0.62, lightness = 0.42;
     const double secondary = chroma * (1 - std::fabs(std::fmod(hue, 2.0) - 1));
@@ -39,9 +46,10 @@ std::string SiteColour(size_t index) {
     rgb[primary[sector]] = chroma;
     rgb[other[sector]] = secondary;
     const double lift = lightness - chroma / 2;
-    return Formatted("#%02x%02x%02x", int((rgb[0] + lift) * 255), int((rgb[1] + lift) * 255),
-                     int((rgb[2] + lift) * 255));
+    for (int k = 0; k < 3; ++k) out[k] = int((rgb[k] + lift) * 255);
 }
+
+namespace {
 
 // The step between ticks: 1, 2 or 5 times a power of ten, about `count` of them up to `most`.
 long TickStep(long most, int count) {
@@ -54,23 +62,55 @@ long TickStep(long most, int count) {
     }
 }
 
-std::string SiteName(const SiteFairness& site) {
+}  // namespace
+
+std::string ReachPlotSiteName(const SiteFairness& site) {
     return site.owner > 0 ? Formatted("%d,%d (player %d)", site.x, site.y, site.owner)
                           : Formatted("%d,%d (no owner)", site.x, site.y);
 }
 
-}  // namespace
-
-std::string ReachPlotSvg(GridSize, const Fairness& fairness, const Reach& reach, const std::string& title) {
+ReachPlotPlan PlanReachPlot(const Fairness& fairness, const Reach& reach) {
+    ReachPlotPlan plan;
     const std::vector<SiteFairness>& sites = fairness.sites;
-    const int first = reach.radii.empty() ? firstReachRadius : reach.radii.front();
-    const int last = reach.radii.empty() ? reach.reach : reach.radii.back();
+    plan.first = reach.radii.empty() ? firstReachRadius : reach.radii.front();
+    plan.last = reach.radii.empty() ? reach.reach : reach.radii.back();
+    plan.xStep = plan.last - plan.first > 24 ? 5 : plan.last - plan.first > 12 ? 2 : 1;
     long most = 1;
     for (const std::vector<long>& flat : reach.flatLand) {
         for (long value : flat) most = std::max(most, value);
     }
-    const long yStep = TickStep(most, 6);
-    const long yTop = (most + yStep - 1) / yStep * yStep;
+    plan.yStep = TickStep(most, 6);
+    plan.yTop = (most + plan.yStep - 1) / plan.yStep * plan.yStep;
+    plan.compared = sites.size() >= 2 && !reach.flatLand.empty();
+    if (plan.compared) {
+        // Two sites apart even when all are equal, so each line is drawn once.
+        const std::vector<long>& atReach = reach.flatLand.back();
+        for (size_t s = 0; s < sites.size(); ++s) {
+            if (atReach[s] > atReach[plan.richest]) plan.richest = s;
+        }
+        plan.poorest = plan.richest == 0 ? 1 : 0;
+        for (size_t s = 0; s < sites.size(); ++s) {
+            if (s != plan.richest && atReach[s] < atReach[plan.poorest]) plan.poorest = s;
+        }
+    }
+    size_t lowest = 0;
+    for (size_t r = 0; r < reach.ratio.size(); ++r) {
+        if (reach.ratio[r] && (!reach.ratio[lowest] || *reach.ratio[r] < *reach.ratio[lowest])) lowest = r;
+    }
+    plan.subtitle = Formatted("%zu sites; reach %d steps", sites.size(), reach.reach);
+    if (plan.compared && reach.ratio[lowest]) {
+        plan.subtitle += Formatted("; poorest / richest lowest at R = %d: %.3f; at the reach: %s", reach.radii[lowest],
+                                   *reach.ratio[lowest],
+                                   reach.ratio.back() ? Formatted("%.3f", *reach.ratio.back()).c_str() : "none");
+    }
+    return plan;
+}
+
+std::string ReachPlotSvg(GridSize, const Fairness& fairness, const Reach& reach, const std::string& title) {
+    const std::vector<SiteFairness>& sites = fairness.sites;
+    const ReachPlotPlan plan = PlanReachPlot(fairness, reach);
+    const int first = plan.first, last = plan.last;
+    const long yStep = plan.yStep, yTop = plan.yTop;
     const double innerWidth = plotWidth - left - right, innerHeight = plotHeight - top - bottom;
     const auto X = [&](int radius) { return left + innerWidth * double(radius - first) / double(std::max(1, last - first)); };
     const auto Y = [&](long value) { return top + innerHeight * (1.0 - double(value) / double(yTop)); };
@@ -83,39 +123,16 @@ std::string ReachPlotSvg(GridSize, const Fairness& fairness, const Reach& reach,
     AppendFormatted(out, "<rect width=\"%d\" height=\"%d\" fill=\"white\"/>\n", plotWidth, plotHeight);
     AppendFormatted(out, "<text x=\"%d\" y=\"28\" font-size=\"18\" font-weight=\"bold\">Flat land within R steps over land: %s</text>\n",
                     left, Escaped(title).c_str());
-
-    // The poorest and the richest site at the reach, and where the ratio is lowest.
-    size_t poorest = 0, richest = 0;
-    const bool compared = sites.size() >= 2 && !reach.flatLand.empty();
-    if (compared) {
-        // Two sites apart even when all are equal, so each line is drawn once.
-        const std::vector<long>& atReach = reach.flatLand.back();
-        for (size_t s = 0; s < sites.size(); ++s) {
-            if (atReach[s] > atReach[richest]) richest = s;
-        }
-        poorest = richest == 0 ? 1 : 0;
-        for (size_t s = 0; s < sites.size(); ++s) {
-            if (s != richest && atReach[s] < atReach[poorest]) poorest = s;
-        }
-    }
-    size_t lowest = 0;
-    for (size_t r = 0; r < reach.ratio.size(); ++r) {
-        if (reach.ratio[r] && (!reach.ratio[lowest] || *reach.ratio[r] < *reach.ratio[lowest])) lowest = r;
-    }
-    std::string subtitle = Formatted("%zu sites; reach %d steps", sites.size(), reach.reach);
-    if (compared && reach.ratio[lowest]) {
-        subtitle += Formatted("; poorest / richest lowest at R = %d: %.3f; at the reach: %s", reach.radii[lowest],
-                              *reach.ratio[lowest],
-                              reach.ratio.back() ? Formatted("%.3f", *reach.ratio.back()).c_str() : "none");
-    }
-    AppendFormatted(out, "<text x=\"%d\" y=\"52\" fill=\"#333\">%s</text>\n", left, subtitle.c_str());
+    const bool compared = plan.compared;
+    const size_t poorest = plan.poorest, richest = plan.richest;
+    AppendFormatted(out, "<text x=\"%d\" y=\"52\" fill=\"#333\">%s</text>\n", left, plan.subtitle.c_str());
 
     // Axes, grid and ticks.
     out += "<g stroke=\"#ddd\" stroke-width=\"1\">\n";
     for (long value = 0; value <= yTop; value += yStep) {
         AppendFormatted(out, "<line x1=\"%d\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>\n", left, Y(value), left + innerWidth, Y(value));
     }
-    const int xStep = last - first > 24 ? 5 : last - first > 12 ? 2 : 1;
+    const int xStep = plan.xStep;
     for (int radius = first; radius <= last; radius += xStep) {
         AppendFormatted(out, "<line x1=\"%.1f\" y1=\"%d\" x2=\"%.1f\" y2=\"%.1f\"/>\n", X(radius), top, X(radius), top + innerHeight);
     }
@@ -171,17 +188,17 @@ std::string ReachPlotSvg(GridSize, const Fairness& fairness, const Reach& reach,
     if (compared) {
         Entry(poorestColour, 4, "poorest at the reach:");
         AppendFormatted(out, "<text x=\"%d\" y=\"%d\">%s, %ld</text>\n", legendX + 30, y,
-                        SiteName(sites[poorest]).c_str(), reach.flatLand.back()[poorest]);
+                        ReachPlotSiteName(sites[poorest]).c_str(), reach.flatLand.back()[poorest]);
         y += 24;
         Entry(richestColour, 4, "richest at the reach:");
         AppendFormatted(out, "<text x=\"%d\" y=\"%d\">%s, %ld</text>\n", legendX + 30, y,
-                        SiteName(sites[richest]).c_str(), reach.flatLand.back()[richest]);
+                        ReachPlotSiteName(sites[richest]).c_str(), reach.flatLand.back()[richest]);
         y += 30;
     }
     if (sites.size() <= mostNamedSites) {
         for (size_t s = 0; s < sites.size(); ++s) {
             if (compared && (s == poorest || s == richest)) continue;
-            Entry(SiteColour(s), 1.5, SiteName(sites[s]));
+            Entry(SiteColour(s), 1.5, ReachPlotSiteName(sites[s]));
         }
     } else {
         Entry("#888", 1.5, Formatted("%zu other sites, thin", sites.size() - 2));
@@ -192,6 +209,9 @@ std::string ReachPlotSvg(GridSize, const Fairness& fairness, const Reach& reach,
 
 bool WriteReachPlot(const char* name, GridSize grid, const Fairness& fairness, const Reach& reach,
                     const std::string& title, std::string& error) {
+    const std::string text = name;
+    if (text.size() >= 4 && text.compare(text.size() - 4, 4, ".png") == 0)
+        return WriteReachPlotPng(name, grid, fairness, reach, title, error);
     if (WriteFileSafely(name, ReachPlotSvg(grid, fairness, reach, title), error)) return true;
     error = std::string(name) + ": " + error;
     return false;

@@ -6,6 +6,7 @@
 #include "analysis/append_formatted.h"
 #include "analysis/fairness.h"
 #include "analysis/reach_report.h"
+#include "analysis/team_balance.h"
 #include "pictures/overview_marks.h"
 #include "pictures/overview_picture.h"
 #include "pictures/reach_plot.h"
@@ -166,10 +167,12 @@ int RunBalance(const Arguments& args) {
     if (!picture && HasOption(args, compressionOption.name))
         return UsageError("--compression is for the picture: add --picture");
     const std::string plotName = OptionValue(args, "--plot");
-    if (HasOption(args, "--plot") && !EndsWith(plotName, ".svg")) {
-        return UsageError(EndsWith(plotName, ".png") ? "the plot is made as SVG only for now: name it .svg"
-                                                     : "the plot's name must end in .svg: " + plotName);
-    }
+    if (HasOption(args, "--plot") && !EndsWith(plotName, ".svg") && !EndsWith(plotName, ".png"))
+        return UsageError("the plot's name must end in .svg or .png: " + plotName);
+    long teamSize = 0;
+    if (HasOption(args, "--teams") && !ParseWholeNumber(OptionValue(args, "--teams"), 1, maxPlayerCount, teamSize))
+        return UsageError("the team size must be a whole number from 1 to " + std::to_string(maxPlayerCount) + ": " +
+                          OptionValue(args, "--teams"));
     PngCompression compression = PngCompression::Fast;
     if (!ReadCompression(args, compression, error)) return UsageError(error);
 
@@ -180,6 +183,11 @@ int RunBalance(const Arguments& args) {
     if (sites > mostLandingSites) {
         ReportError(DisplayName(mapName) + ": " + std::to_string(sites) + " landing sites, more than the " +
                     std::to_string(mostLandingSites) + " players a map can have");
+        return exitBadMap;
+    }
+    if (teamSize > 0 && (map.map.playerCount == 0 || map.map.playerCount % teamSize != 0)) {
+        ReportError(DisplayName(mapName) + ": " + std::to_string(map.map.playerCount) + " players cannot make teams of " +
+                    std::to_string(teamSize) + ": the team size must divide the players");
         return exitBadMap;
     }
     const Fairness fairness = MeasureFairness(map, int(radius), radii);
@@ -196,8 +204,14 @@ int RunBalance(const Arguments& args) {
         ReportError(error);
         return exitNoOutput;
     }
-    const std::string report = HasOption(args, "--json") ? FormatJson(fairness, reach, map.grid)
-                                                         : FormatText(fairness, reach, map.grid, DisplayName(mapName));
+    std::string report = HasOption(args, "--json") ? FormatJson(fairness, reach, map.grid)
+                                                   : FormatText(fairness, reach, map.grid, DisplayName(mapName));
+    if (teamSize > 0) {
+        const TeamBalance teams = MeasureTeams(fairness, reach, map.map.playerCount, int(teamSize));
+        // The object ends in "\n}\n": the field goes after the last one, before its line ends.
+        if (HasOption(args, "--json")) report.insert(report.size() - 3, ",\n" + FormatTeamsJson(teams));
+        else report += FormatTeamsText(teams);
+    }
     std::fputs(report.c_str(), stdout);
     return exitDone;
 }
@@ -207,7 +221,7 @@ int RunBalance(const Arguments& args) {
 extern const Command balanceCommand = {
     "balance",
     "FILE [--radius R] [--radii LIST] [--json] [--picture OUT.png [--assets DIR]] [--compression fast|small] "
-    "[--plot OUT.svg]",
+    "[--plot OUT.svg|OUT.png] [--teams K]",
     "how fair the landing sites are, measured where players live: for each,\n"
     "the land within R steps over land (local land), the land nearer to it\n"
     "than to any other site over land (territory), the steps to the nearest\n"
@@ -229,11 +243,18 @@ extern const Command balanceCommand = {
     "             territories in their owners' colours, and the sites\n"
     "  --assets   the artwork folder with the player colours (default:\n"
     "             mapeditor-tool's own)\n"
-    "  --plot     an SVG plot of flat land against radius up to the reach, a\n"
+    "  --plot     a plot of flat land against radius up to the reach, a\n"
     "             line per site, the poorest and the richest at the reach\n"
-    "             thick and named, the reach marked",
+    "             thick and named, the reach marked: SVG, or a PNG picture\n"
+    "             when the name ends in .png\n"
+    "  --teams    players in teams of K (players 1..K team 1, K+1..2K\n"
+    "             team 2, ...; K divides the map's players): each\n"
+    "             team's players, territory and flat land at every radius\n"
+    "             from 3 to the reach (its players' added up), and\n"
+    "             poorest team / richest team of each; in the JSON, the\n"
+    "             field \"teams\"",
     {{"--radius", true}, {"--radii", true}, {"--json", false}, {"--picture", true}, {"--assets", true},
-     compressionOption, {"--plot", true}},
+     compressionOption, {"--plot", true}, {"--teams", true}},
     {{FileRole::Input, FileKind::Map, nullptr, 0}, {FileRole::Output, FileKind::Picture, "--picture"}},
 
     RunBalance};

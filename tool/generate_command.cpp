@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "analysis/arranged_map.h"
 #include "analysis/map_generator.h"
 #include "map/map_file.h"
 #include "tool/commands.h"
@@ -66,6 +67,13 @@ int RunGenerate(const Arguments& args) {
     request.seed = uint32_t(seed);
     if (HasOption(args, "--layout") && !ParseLayout(OptionValue(args, "--layout"), request.layout))
         return UsageError("the layout must be islands, continents or pangaea: " + OptionValue(args, "--layout"));
+    if (HasOption(args, "--symmetry") && !ParseSymmetry(OptionValue(args, "--symmetry"), request.symmetry))
+        return UsageError("the symmetry must be none, mirror or rotate: " + OptionValue(args, "--symmetry"));
+    long teamSize = 1;
+    if (HasOption(args, "--teams") && !ParseWholeNumber(OptionValue(args, "--teams"), 1, maxPlayerCount, teamSize))
+        return UsageError("the team size must be a whole number from 1 to " + std::to_string(maxPlayerCount) + ": " +
+                          OptionValue(args, "--teams"));
+    request.teamSize = int(teamSize);
 
     SizedMap generated;
     if (!GenerateMap(request, generated, error)) {
@@ -80,9 +88,13 @@ int RunGenerate(const Arguments& args) {
     const long waterCells = std::count_if(generated.map.cells.begin(), generated.map.cells.end(),
                                           [](const Cell& cell) { return cell.height <= 0; });
     const long tenths = (waterCells * 1000 + cells / 2) / cells;
-    std::printf("%s: %dx%d, %d player%s, seed %lu, water %ld.%ld%%, %s\n", fileName.c_str(), request.width,
+    std::string arranged;
+    if (request.teamSize > 1) arranged += ", teams of " + std::to_string(request.teamSize);
+    if (request.symmetry != Symmetry::none) arranged += std::string(", ") + SymmetryName(request.symmetry) + " symmetry";
+    std::printf("%s: %dx%d, %d player%s, seed %lu, water %ld.%ld%%, %s%s\n", fileName.c_str(), request.width,
                 request.height, request.players, request.players == 1 ? "" : "s",
-                static_cast<unsigned long>(request.seed), tenths / 10, tenths % 10, MadeLayoutText(request).c_str());
+                static_cast<unsigned long>(request.seed), tenths / 10, tenths % 10, MadeLayoutText(request).c_str(),
+                arranged.c_str());
     WarnIfNotTypeableInEditor(fileName);
     return exitDone;
 }
@@ -90,7 +102,7 @@ int RunGenerate(const Arguments& args) {
 }  // namespace
 
 extern const Command generateCommand = {
-    "generate", "OUT.map --size WxH --players N [--seed S] [--water PERCENT] [--layout L]",
+    "generate", "OUT.map --size WxH --players N [--seed S] [--water PERCENT] [--layout L] [--symmetry S] [--teams K]",
     "a random map with one landing site per player on flat land, fair where\n"
     "players live by the measures of balance: flat-land ratio 0.85 at radius\n"
     "4 and 6 and 0.75 at 9 and 12, territory fairness 0.9 and opponent\n"
@@ -104,7 +116,21 @@ extern const Command generateCommand = {
     "  --water    the share of water cells in percent (default 40)\n"
     "  --layout   islands (a landmass per site), continents (each shared\n"
     "             by two sites or more; two or more with 4 players or\n"
-    "             more) or pangaea (one for all); default continents",
-    {{"--size", true}, {"--players", true}, {"--seed", true}, {"--water", true}, {"--layout", true}},
+    "             more) or pangaea (one for all); default continents\n"
+    "  --symmetry none (default), rotate (the map repeats every width /\n"
+    "             players columns round the wrap: every player's slice the\n"
+    "             same land, its site at the same place; the width a\n"
+    "             multiple of 2 x players, 16 columns a slice or more) or\n"
+    "             mirror (two players or two teams on mirror-image halves;\n"
+    "             the width a multiple of 4, 32 or more). Every site then\n"
+    "             measures the same as its copies; levels are those of the\n"
+    "             slice or half, which is made as a narrower map\n"
+    "  --teams    K players a team: players 1..K are team 1, K+1..2K\n"
+    "             team 2, ...; K divides the players. Teammates' sites lie\n"
+    "             nearer each other than any opponent's; islands: each\n"
+    "             player an island; continents: each team a landmass of\n"
+    "             its own",
+    {{"--size", true}, {"--players", true}, {"--seed", true}, {"--water", true}, {"--layout", true},
+     {"--symmetry", true}, {"--teams", true}},
     {{FileRole::Output, FileKind::Map, nullptr, 0}},
     RunGenerate};

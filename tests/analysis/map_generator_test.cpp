@@ -107,7 +107,8 @@ TEST(Generate, RefusesWhatCannotBeMadeWithTheRealReason) {
         {64, 64, 4, 99, "64x64 with 99% water has 20 land cells; 4 landing sites need 100 or more"},
         {64, 64, 1, 99, "64x64 with 99% water has 20 land cells; 1 landing site needs 25 or more"},
         {8, 8, 32, 40, "8x8 with 40% water has 19 land cells; 32 landing sites need 800 or more"},
-        {64, 64, 32, 40, "cannot place 32 landing sites fairly on 64x64 with 40% water as continents: in the last of "},
+        {64, 64, 32, 40, "64x64 with 40% water has 2048 cells, 1229 of them land; continents for 16 landing sites"},
+        {64, 64, 13, 40, "cannot place 13 landing sites fairly on 64x64 with 40% water as continents: in the last of "},
     };
     for (const Case& c : cases) {
         const GenerateRequest r = Request(c.width, c.height, c.players, 1, c.water, c.layout);

@@ -492,9 +492,16 @@ def test_balance():
     check(result.code == 0 and result.out.startswith(f"File: {seam}\n") and svg.startswith("<svg ") and
           svg.count("<polyline") == 2 and ">reach 12<" in svg, f"balance --plot: {result}")
 
+    # The same plot as a PNG picture.
+    result = run("balance", seam, "--plot", "seam-plot.png")
+    check(result.code == 0 and result.out.startswith(f"File: {seam}\n"), f"balance --plot png: {result}")
+    check_picture(path("seam-plot.png"), 1280, 800)
+
     before = listing()
     failures = [
-        (["balance", seam, "--plot", "plot.png"], 2), (["balance", seam, "--plot", "plot.txt"], 2),
+        (["balance", seam, "--plot", "plot.txt"], 2), (["balance", seam, "--plot", "nowhere/plot.png"], 3),
+        (["balance", seam, "--teams", "0"], 2), (["balance", seam, "--teams", "33"], 2),
+        (["balance", seam, "--teams", "two"], 2), (["balance", seam, "--teams", "3"], 1),
         (["balance", seam, "--plot", "nowhere/plot.svg"], 3),
         (["balance"], 2), (["balance", seam, seam], 2), (["balance", seam, "--radius", "-1"], 2),
         (["balance", seam, "--radius", "65536"], 2), (["balance", seam, "--radius", "six"], 2),
@@ -526,7 +533,10 @@ def test_generate():
       + [["generate", "a.map", "--size", "64x64", "--players", "2", "--seed", s] for s in ("-1", "4294967296", "1e3")] \
       + [["generate", "a.map", "--size", "64x64", "--players", "2", "--layout", l]
          for l in ("", "island", "Pangaea", "continents,islands")] \
-      + [["generate", name, "--size", "64x64", "--players", "2"] for name in ("x.png", "x.PNG")]
+      + [["generate", name, "--size", "64x64", "--players", "2"] for name in ("x.png", "x.PNG")] \
+      + [["generate", "a.map", "--size", "64x64", "--players", "2", "--symmetry", y]
+         for y in ("", "Mirror", "rotation", "mirror,rotate")] \
+      + [["generate", "a.map", "--size", "64x64", "--players", "2", "--teams", k] for k in ("0", "33", "two", "")]
     for args in wrong:
         result = run(*args)
         check(result.code == 2 and result.out == "" and result.err.startswith("mapeditor-tool: ") and
@@ -551,6 +561,26 @@ def test_generate():
         check(result.code == 0 and result.out.endswith(f", {layout}\n"), f"generate --layout {layout}: {result}")
         report = json.loads(run("balance", f"{layout}.map", "--json").out)
         check(len({site["landmass"] for site in report["sites"]}) == landmasses, f"{layout}: {report}")
+
+    # A map that repeats for each player, and a teams map: every site measures
+    # the same as the others on the first; teams show in balance --teams.
+    result = run("generate", "rotate.map", "--size", "128x64", "--players", "4", "--seed", "5", "--layout", "pangaea",
+                 "--symmetry", "rotate")
+    check(result.code == 0 and
+          result.out == "rotate.map: 128x64, 4 players, seed 5, water 40.0%, pangaea, rotate symmetry\n",
+          f"generate --symmetry rotate: {result}")
+    report = json.loads(run("balance", "rotate.map", "--json").out)
+    figures = [{k: v for k, v in site.items() if k not in ("x", "y", "owner")} for site in report["sites"]]
+    check(len(figures) == 4 and all(f == figures[0] for f in figures) and report["opponentRatio"] == 1,
+          f"rotate: sites measure differently: {report}")
+    result = run("generate", "teams.map", "--size", "64x64", "--players", "4", "--seed", "5", "--layout", "pangaea",
+                 "--teams", "2")
+    check(result.code == 0 and result.out.endswith(", pangaea, teams of 2\n"), f"generate --teams: {result}")
+    teams = json.loads(run("balance", "teams.map", "--json", "--teams", "2").out)["teams"]
+    check([t["players"] for t in teams["teams"]] == [[1, 2], [3, 4]] and len(teams["flatRatio"]) == len(teams["radii"]),
+          f"balance --teams: {teams}")
+    text = run("balance", "teams.map", "--teams", "2").out
+    check("Team territory ratio (poorest / richest): " in text, f"balance --teams as text: {text}")
 
     # One site shares no continent: the line names the layout the map has.
     result = run("generate", "one.map", "--size", "64x64", "--players", "1", "--seed", "5")
@@ -577,7 +607,13 @@ def test_generate():
     old = write_text("old.map", "the old map")
     before = listing()
     for args, code, reason in [
-        (["--size", "64x64", "--players", "32"], 1, "cannot place 32 landing sites fairly on 64x64 with 40% water"),
+        (["--size", "64x64", "--players", "32"], 1,
+         "64x64 with 40% water has 2048 cells, 1229 of them land; continents for 16 landing sites or more need "
+         "256 cells a site, so 32 need 8192 (4916 of land)"),
+        (["--size", "64x64", "--players", "3", "--symmetry", "rotate"], 1,
+         "64 does not serve 3 players; widths 60 and 66 do"),
+        (["--size", "64x64", "--players", "4", "--symmetry", "mirror"], 1, "4 players need teams of 2 (--teams 2)"),
+        (["--size", "64x64", "--players", "6", "--teams", "4"], 1, "6 players cannot make teams of 4"),
         (["--size", "64x64", "--players", "3", "--water", "100"], 1,
          "64x64 with 100% water has 0 land cells; 3 landing sites need 75 or more"),
         (["--size", "64x64", "--players", "4", "--water", "99"], 1,
