@@ -27,7 +27,7 @@ constexpr long crowdedCellsPerSite = 256;
 // slowest refusals found (20 to 24 sites on 48 x 48 as pangaea) take 1.4 to
 // 1.6 s of CPU; 8 sites on 64 x 64 keep their 292 tries.
 constexpr long attemptWork = 1200000;
-constexpr int fewestAttempts = 9;  // what the generator gives the largest maps
+constexpr int fewestBudgetedAttempts = 9;  // what the generator gives the largest maps
 
 // The narrowest slice or half: neighbouring sites at least twice the first
 // radius of the profile apart (a step is two columns).
@@ -295,7 +295,7 @@ bool HasRoomFor(const GenerateRequest& r, std::string& why) {
 int MostAttempts(const GenerateRequest& request) {
     const long count = long(request.width) * (request.height / 2);
     const long work = std::max(1L, count * (8 + request.players) / 8);
-    return int(std::max<long>(fewestAttempts, attemptWork / work));
+    return int(std::max<long>(fewestBudgetedAttempts, attemptWork / work));
 }
 
 bool IsArranged(const GenerateRequest& request) {

@@ -8,60 +8,60 @@
 
 namespace {
 
-struct Rgb {
+struct Shade {
     int r, g, b;
 };
 
-Rgb RgbOf(RgbColour c) { return Rgb{c.r, c.g, c.b}; }
+Shade ShadeOfColour(RgbColour c) { return Shade{c.r, c.g, c.b}; }
 
 // The highest flat level: sand and grass, where players build.
 constexpr int flatTop = 2;
 
-constexpr Rgb black{0, 0, 0};
-constexpr Rgb white{255, 255, 255};
+constexpr Shade black{0, 0, 0};
+constexpr Shade white{255, 255, 255};
 
 // Heights beyond the editor's levels look like the nearest level, as the
 // editor draws them; forest and rock a shade darker than the tiles, so that
 // they stand apart from the grass and sand where players build.
-Rgb ShadeOf(int height) {
-    const Rgb tile = RgbOf(levelColours[LevelIndex(height)]);
+Shade ShadeOf(int height) {
+    const Shade tile = ShadeOfColour(levelColours[LevelIndex(height)]);
     const int level = std::clamp<int>(height, lowestHeight, highestHeight);
     if (level <= flatTop || level == highestHeight) return tile;
-    return Rgb{tile.r * 7 / 10, tile.g * 7 / 10, tile.b * 7 / 10};
+    return Shade{tile.r * 7 / 10, tile.g * 7 / 10, tile.b * 7 / 10};
 }
 
 // The editor's colour for an owner.
-Rgb OwnerRgb(int owner, const int colours[playerColourCount][3]) { return RgbOf(OwnerColour(owner, colours)); }
+Shade OwnerRgb(int owner, const int colours[playerColourCount][3]) { return ShadeOfColour(OwnerColour(owner, colours)); }
 
 // Mostly the owner's colour, with enough of the ground left to see its
 // height; hills and mountains darker, so that the flat land where players
 // build stands out within a territory.
-Rgb Tinted(Rgb ground, Rgb owner, int height) {
-    const Rgb mixed{(ground.r * 2 + owner.r * 3) / 5, (ground.g * 2 + owner.g * 3) / 5, (ground.b * 2 + owner.b * 3) / 5};
+Shade Tinted(Shade ground, Shade owner, int height) {
+    const Shade mixed{(ground.r * 2 + owner.r * 3) / 5, (ground.g * 2 + owner.g * 3) / 5, (ground.b * 2 + owner.b * 3) / 5};
     if (height <= flatTop) return mixed;
-    return Rgb{mixed.r * 3 / 5, mixed.g * 3 / 5, mixed.b * 3 / 5};
+    return Shade{mixed.r * 3 / 5, mixed.g * 3 / 5, mixed.b * 3 / 5};
 }
 
 // Whether an owner's colour could pass for water: blue over red and green,
 // or near one of the water shades.
-bool IsWaterLike(Rgb c) {
+bool IsWaterLike(Shade c) {
     if (c.b > c.r + 30 && c.b >= c.g) return true;
     for (int h = lowestHeight; h <= 0; ++h) {
-        const Rgb w = ShadeOf(h);
+        const Shade w = ShadeOf(h);
         const int dr = c.r - w.r, dg = c.g - w.g, db = c.b - w.b;
         if (dr * dr + dg * dg + db * db < 90 * 90) return true;
     }
     return false;
 }
 
-bool IsLight(Rgb c) { return c.r * 299 + c.g * 587 + c.b * 114 >= 140 * 1000; }
+bool IsLight(Shade c) { return c.r * 299 + c.g * 587 + c.b * 114 >= 140 * 1000; }
 
 struct Canvas {
     int width, height;
     std::vector<uint8_t> pixels;
 
     // Columns wrap round as the map does; rows outside are dropped.
-    void Fill(int left, int top, int w, int h, Rgb c) {
+    void Fill(int left, int top, int w, int h, Shade c) {
         for (int y = std::max(top, 0); y < std::min(top + h, height); ++y) {
             uint8_t* row = &pixels[size_t(y) * size_t(width) * 3];
             for (int x = left; x < left + w; ++x) {
@@ -73,7 +73,7 @@ struct Canvas {
         }
     }
     // A frame `thickness` pixels wide just inside the rectangle.
-    void Frame(int left, int top, int w, int h, int thickness, Rgb c) {
+    void Frame(int left, int top, int w, int h, int thickness, Shade c) {
         Fill(left, top, w, thickness, c);
         Fill(left, top + h - thickness, w, thickness, c);
         Fill(left, top, thickness, h, c);
@@ -101,7 +101,7 @@ std::vector<uint8_t> DrawOverview(const SizedMap& sized, const OverviewMarks& ma
     const size_t count = std::min(map.cells.size(), size_t(grid.width) * (grid.height / 2));
     const bool tinted = marks.tint.size() == count;
 
-    std::vector<Rgb> fill(count);
+    std::vector<Shade> fill(count);
     for (size_t cell = 0; cell < count; ++cell) {
         fill[cell] = ShadeOf(map.cells[cell].height);
         if (tinted && marks.tint[cell] != 0)
@@ -126,9 +126,9 @@ std::vector<uint8_t> DrawOverview(const SizedMap& sized, const OverviewMarks& ma
                 if (y < 0 || y >= int(grid.height)) return true;
                 return marks.tint[CellIndexAt(grid, WrapColumn(p.x + dx, grid.width), y)] != owner;
             };
-            const Rgb c = OwnerRgb(owner, colours);
+            const Shade c = OwnerRgb(owner, colours);
             const bool waterLike = IsWaterLike(c);
-            const Rgb edge = waterLike ? white : Rgb{c.r / 3, c.g / 3, c.b / 3};
+            const Shade edge = waterLike ? white : Shade{c.r / 3, c.g / 3, c.b / 3};
             const int w = waterLike ? thick : line;
             const int left = p.x * block, top = p.y * half;
             if (differs(0, -2)) canvas.Fill(left, top, block, w, edge);
@@ -158,7 +158,7 @@ std::vector<uint8_t> DrawOverview(const SizedMap& sized, const OverviewMarks& ma
         canvas.Fill(left, top, marker, marker, black);
         canvas.Fill(left + 1, top + 1, marker - 2, marker - 2, white);
         const int owner = map.cells[cell].owner;
-        const Rgb middle = owner != 0 ? OwnerRgb(owner, colours) : white;
+        const Shade middle = owner != 0 ? OwnerRgb(owner, colours) : white;
         canvas.Fill(left + 1 + ring, top + 1 + ring, marker - 2 - 2 * ring, marker - 2 - 2 * ring, middle);
     }
     return std::move(canvas.pixels);

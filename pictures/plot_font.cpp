@@ -114,7 +114,7 @@ const Glyph* Find(char c) {
 
 }  // namespace
 
-RgbCanvas MakeCanvas(int width, int height, Rgb fill) {
+RgbCanvas MakeCanvas(int width, int height, CanvasColour fill) {
     RgbCanvas canvas;
     canvas.width = width;
     canvas.height = height;
@@ -127,7 +127,7 @@ RgbCanvas MakeCanvas(int width, int height, Rgb fill) {
     return canvas;
 }
 
-void PutPixel(RgbCanvas& canvas, int x, int y, Rgb colour) {
+void PutPixel(RgbCanvas& canvas, int x, int y, CanvasColour colour) {
     if (x < 0 || y < 0 || x >= canvas.width || y >= canvas.height) return;
     uint8_t* p = &canvas.pixels[(size_t(y) * size_t(canvas.width) + size_t(x)) * 3];
     p[0] = colour.r;
@@ -135,7 +135,7 @@ void PutPixel(RgbCanvas& canvas, int x, int y, Rgb colour) {
     p[2] = colour.b;
 }
 
-void FillRect(RgbCanvas& canvas, int x, int y, int width, int height, Rgb colour) {
+void FillRect(RgbCanvas& canvas, int x, int y, int width, int height, CanvasColour colour) {
     for (int row = std::max(0, y); row < std::min(canvas.height, y + height); ++row) {
         for (int column = std::max(0, x); column < std::min(canvas.width, x + width); ++column) PutPixel(canvas, column, row, colour);
     }
@@ -154,7 +154,7 @@ int TextWidth(const std::string& text, int scale) {
     return text.empty() ? 0 : (int(text.size()) * glyphAdvance - 1) * scale;
 }
 
-void DrawText(RgbCanvas& canvas, int x, int y, const std::string& text, int scale, Rgb colour, bool upward) {
+void DrawText(RgbCanvas& canvas, int x, int y, const std::string& text, int scale, CanvasColour colour, bool upward) {
     for (size_t k = 0; k < text.size(); ++k) {
         const int along = int(k) * glyphAdvance * scale;
         for (int row = 0; row < glyphHeight + glyphDescent; ++row) {

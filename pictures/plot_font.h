@@ -19,14 +19,14 @@ struct RgbCanvas {
     std::vector<uint8_t> pixels;  // 3 bytes a pixel, rows top down
 };
 
-struct Rgb {
+struct CanvasColour {
     uint8_t r, g, b;
 };
 
-RgbCanvas MakeCanvas(int width, int height, Rgb fill);
+RgbCanvas MakeCanvas(int width, int height, CanvasColour fill);
 // Sets one pixel; nothing outside the canvas.
-void PutPixel(RgbCanvas& canvas, int x, int y, Rgb colour);
-void FillRect(RgbCanvas& canvas, int x, int y, int width, int height, Rgb colour);
+void PutPixel(RgbCanvas& canvas, int x, int y, CanvasColour colour);
+void FillRect(RgbCanvas& canvas, int x, int y, int width, int height, CanvasColour colour);
 
 // Whether the font has a glyph of its own for `c`.
 bool HasGlyph(char c);
@@ -39,4 +39,4 @@ bool GlyphPixel(char c, int column, int row);
 int TextWidth(const std::string& text, int scale);
 // Draws `text` with its top left corner at (x, y); `upward` turns it a
 // quarter left, read from bottom to top, (x, y) then its bottom left.
-void DrawText(RgbCanvas& canvas, int x, int y, const std::string& text, int scale, Rgb colour, bool upward = false);
+void DrawText(RgbCanvas& canvas, int x, int y, const std::string& text, int scale, CanvasColour colour, bool upward = false);

@@ -13,17 +13,17 @@ namespace {
 constexpr int left = 110, right = 340, top = 100, bottom = 80;  // margins round the axes
 constexpr int textScale = 2;  // 10 x 14 pixel glyphs: read without zooming in
 constexpr size_t mostNamedSites = 16;  // as the SVG: past this, only the poorest and the richest are named
-constexpr Rgb white{255, 255, 255}, ink{51, 51, 51}, black{0, 0, 0}, gridGrey{221, 221, 221}, frameGrey{136, 136, 136};
-constexpr Rgb poorestColour{0xc0, 0x39, 0x2b}, richestColour{0x1f, 0x5f, 0xbf}, othersGrey{136, 136, 136};
+constexpr CanvasColour white{255, 255, 255}, ink{51, 51, 51}, black{0, 0, 0}, gridGrey{221, 221, 221}, frameGrey{136, 136, 136};
+constexpr CanvasColour poorestColour{0xc0, 0x39, 0x2b}, richestColour{0x1f, 0x5f, 0xbf}, othersGrey{136, 136, 136};
 
-Rgb SiteRgb(size_t index) {
+CanvasColour SiteRgb(size_t index) {
     int rgb[3];
     ReachPlotSiteColour(index, rgb);
-    return Rgb{uint8_t(rgb[0]), uint8_t(rgb[1]), uint8_t(rgb[2])};
+    return CanvasColour{uint8_t(rgb[0]), uint8_t(rgb[1]), uint8_t(rgb[2])};
 }
 
 // A square pen `width` pixels wide drawn along the line, end points included.
-void DrawLine(RgbCanvas& canvas, int x0, int y0, int x1, int y1, int width, Rgb colour) {
+void DrawLine(RgbCanvas& canvas, int x0, int y0, int x1, int y1, int width, CanvasColour colour) {
     const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
     const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
     int error = dx + dy;
@@ -37,7 +37,7 @@ void DrawLine(RgbCanvas& canvas, int x0, int y0, int x1, int y1, int width, Rgb 
 }
 
 // Text at `scale`, or at 1 when it would not fit in `room` pixels.
-void DrawFitted(RgbCanvas& canvas, int x, int y, const std::string& text, int room, Rgb colour) {
+void DrawFitted(RgbCanvas& canvas, int x, int y, const std::string& text, int room, CanvasColour colour) {
     DrawText(canvas, x, y, text, TextWidth(text, textScale) <= room ? textScale : 1, colour);
 }
 
@@ -80,7 +80,7 @@ RgbCanvas DrawReachPlot(const Fairness& fairness, const Reach& reach, const std:
     DrawText(canvas, reachX - 4 - TextWidth(reachLabel, textScale), top - 26, reachLabel, textScale, black);
 
     // One line per site; the poorest and the richest last, on top and thick.
-    const auto Line = [&](size_t s, int width, Rgb colour) {
+    const auto Line = [&](size_t s, int width, CanvasColour colour) {
         for (size_t r = 1; r < reach.radii.size(); ++r) {
             DrawLine(canvas, X(reach.radii[r - 1]), Y(reach.flatLand[r - 1][s]), X(reach.radii[r]), Y(reach.flatLand[r][s]),
                      width, colour);
@@ -97,7 +97,7 @@ RgbCanvas DrawReachPlot(const Fairness& fairness, const Reach& reach, const std:
     // The legend: the poorest and the richest first, then each site while they fit.
     const int legendX = plotPngWidth - right + 20, room = right - 20 - 40;
     int y = top;
-    const auto Entry = [&](Rgb colour, int width, const std::string& text) {
+    const auto Entry = [&](CanvasColour colour, int width, const std::string& text) {
         DrawLine(canvas, legendX, y + 7, legendX + 28, y + 7, width, colour);
         DrawFitted(canvas, legendX + 36, y, text, room, ink);
         y += 22;

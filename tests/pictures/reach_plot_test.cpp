@@ -66,7 +66,7 @@ TEST(ReachPlot, ALinePerSiteThePoorestAndRichestThickAndTheReachMarked) {
     EXPECT_EQ(error.rfind("/nonexistent/plot.svg: ", 0), 0u) << error;
 }
 
-size_t CountPixels(const RgbCanvas& canvas, Rgb colour) {
+size_t CountPixels(const RgbCanvas& canvas, CanvasColour colour) {
     size_t count = 0;
     for (size_t p = 0; p < canvas.pixels.size(); p += 3) {
         count += canvas.pixels[p] == colour.r && canvas.pixels[p + 1] == colour.g && canvas.pixels[p + 2] == colour.b;
@@ -74,12 +74,12 @@ size_t CountPixels(const RgbCanvas& canvas, Rgb colour) {
     return count;
 }
 
-Rgb PixelAt(const RgbCanvas& canvas, int x, int y) {
+CanvasColour PixelAt(const RgbCanvas& canvas, int x, int y) {
     const uint8_t* p = &canvas.pixels[(size_t(y) * size_t(canvas.width) + size_t(x)) * 3];
-    return Rgb{p[0], p[1], p[2]};
+    return CanvasColour{p[0], p[1], p[2]};
 }
 
-bool operator==(Rgb a, Rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+bool operator==(CanvasColour a, CanvasColour b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 
 class ReachPlotPng : public FileTest {};
 
@@ -93,17 +93,17 @@ TEST_F(ReachPlotPng, ShowsTheSameLinesAndReadsBack) {
     // The lines end at the reach (the right edge of the plot, x 940) at
     // their flat land on an axis up to 50: the poorest (19) red on top, the
     // richest (49) blue, the third site (38) in a colour of its own.
-    const Rgb poorest{0xc0, 0x39, 0x2b}, richest{0x1f, 0x5f, 0xbf};
+    const CanvasColour poorest{0xc0, 0x39, 0x2b}, richest{0x1f, 0x5f, 0xbf};
     EXPECT_TRUE(PixelAt(canvas, 940, 720 - 620 * 19 / 50) == poorest);
     EXPECT_TRUE(PixelAt(canvas, 940, 720 - 620 * 49 / 50) == richest);
     int third[3];
     ReachPlotSiteColour(0, third);  // the site at 10,0: first in cell order
-    EXPECT_TRUE(PixelAt(canvas, 940, 720 - 620 * 38 / 50) == (Rgb{uint8_t(third[0]), uint8_t(third[1]), uint8_t(third[2])}));
+    EXPECT_TRUE(PixelAt(canvas, 940, 720 - 620 * 38 / 50) == (CanvasColour{uint8_t(third[0]), uint8_t(third[1]), uint8_t(third[2])}));
     EXPECT_GT(CountPixels(canvas, poorest), 1000u);
     EXPECT_GT(CountPixels(canvas, richest), 1000u);
     // The reach's dashes: black and white in turn down the plot's right edge.
     size_t black = 0;
-    for (int y = 300; y < 400; ++y) black += PixelAt(canvas, 940, y) == (Rgb{0, 0, 0});
+    for (int y = 300; y < 400; ++y) black += PixelAt(canvas, 940, y) == (CanvasColour{0, 0, 0});
     EXPECT_GT(black, 50u);
     EXPECT_LT(black, 95u);
 
@@ -148,16 +148,16 @@ TEST(PlotFont, GlyphsForTheLabelsEachDrawnApart) {
     }
     // Upward text runs from its bottom left corner up: "l" at scale 1 sets
     // pixels only in the 7 columns right of x and the 5 rows above y.
-    RgbCanvas canvas = MakeCanvas(20, 20, Rgb{255, 255, 255});
-    DrawText(canvas, 5, 15, "l", 1, Rgb{0, 0, 0}, true);
+    RgbCanvas canvas = MakeCanvas(20, 20, CanvasColour{255, 255, 255});
+    DrawText(canvas, 5, 15, "l", 1, CanvasColour{0, 0, 0}, true);
     for (int y = 0; y < 20; ++y) {
         for (int x = 0; x < 20; ++x) {
-            if (PixelAt(canvas, x, y) == (Rgb{0, 0, 0})) {
+            if (PixelAt(canvas, x, y) == (CanvasColour{0, 0, 0})) {
                 EXPECT_TRUE(x >= 5 && x < 5 + glyphHeight && y >= 15 - glyphWidth && y < 15) << x << "," << y;
             }
         }
     }
-    EXPECT_EQ(CountPixels(canvas, Rgb{0, 0, 0}), 10u);  // the glyph of 'l' has 10 pixels
+    EXPECT_EQ(CountPixels(canvas, CanvasColour{0, 0, 0}), 10u);  // the glyph of 'l' has 10 pixels
 }
 
 }  // namespace
