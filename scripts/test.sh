@@ -72,19 +72,19 @@ build_and_test() {
 # A fresh tree has no record of how long its tests take, and ctest would
 # start the longest (the generator sweep, the build scripts' own test, the
 # command-line tests) late, after the short ones: they would finish alone.
-# Later runs keep ctest's own record.
+# Later runs keep ctest's own record. seed_test_costs DIR NAME SECONDS...
 seed_test_costs() {
   local record=$1/Testing/Temporary/CTestCostData.txt
+  shift
   [ -e "$record" ] && return
   mkdir -p "$(dirname "$record")"
-  printf '%s 1 %s\n' \
-    GeneratorSweep.TwoToEightPlayersOnTheSmallestMapsAtEveryWaterShare 300 \
-    build_failure 170 tool_cli 95 GeneratorSweep.ThePromisedSizesAtFortyPercentWater 55 \
-    deb_package 55 doc_command_blocks 55 editing_e2e 45 >"$record"
+  printf '%s 1 %s\n' "$@" >"$record"
   echo "---" >>"$record"
 }
 
 sanitizers_and_fuzzing() {
+  seed_test_costs build-asan tool_cli_heavy 60 tool_cli_light 15 tool_tiled_cli 10 \
+    Generate.EveryLayoutKeepsItsPromisesOnSmallMaps 12 Generate.RefusesWhatCannotBeMadeWithTheRealReason 10
   BUILD_TARGETS=unit_tests build_and_test "sanitizers" build-asan \
     "ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j2 -L 'unit|sanitized'" -- \
     -DMAPEDITOR_SANITIZE=ON -DMAPEDITOR_E2E=OFF -DMAPEDITOR_BENCH=OFF \
@@ -100,7 +100,15 @@ if stage "packages" ./scripts/install-deps.sh; then
     echo "== sanitizers and fuzzing: building and testing in the background; their output follows the plain tests'"
     sanitizers_and_fuzzing >"$background_log" 2>&1 &
     background=$!
-    seed_test_costs build
+    seed_test_costs build \
+      "GeneratorSweep/SmallestMaps.TwoToEightPlayersAtEveryWaterShare/continents" 60 \
+      "GeneratorSweep/SmallestMaps.TwoToEightPlayersAtEveryWaterShare/pangaea" 60 \
+      "GeneratorSweep/SmallestMaps.TwoToEightPlayersAtEveryWaterShare/islands" 40 \
+      build_failure 60 tool_cli_heavy 40 editing_e2e_compat 40 editing_e2e 35 \
+      "GeneratorSweep/PromisedSizes.AtFortyPercentWater/continents" 30 \
+      "GeneratorSweep/PromisedSizes.AtFortyPercentWater/pangaea" 30 \
+      "GeneratorSweep/PromisedSizes.AtFortyPercentWater/islands" 30 \
+      recovery_e2e_compat 28 deb_package 27 doc_command_blocks 24 recovery_e2e 20 launcher_e2e 13
     stage "plain tests" bash -c "cd build && ctest --output-on-failure -j2"
   else
     skipped "plain tests" "the build failed"

@@ -52,7 +52,8 @@ expect_failure() {
 }
 
 failed=0
-expect_failure compile_error map/map_model.cpp 'int deliberateCompileError = ;' \
+# In the ground layer, which every build compiles first: each tree stops at once.
+expect_failure compile_error files/safe_file.cpp 'int deliberateCompileError = ;' \
   'error: expected primary-expression' || failed=1
 # In map/, which every build reads (the fuzzing one stops before the end of the top file).
 expect_failure configure_error map/CMakeLists.txt 'message(FATAL_ERROR "deliberate configure error")' \
