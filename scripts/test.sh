@@ -15,9 +15,10 @@
 # The plain one builds everything (Release, no debug information); the
 # sanitizer one only the unit tests, at -O1 with line tables for its
 # reports; the fuzzing one its targets at -O1. Once the plain build is done,
-# the sanitizer and fuzzing trees build and run in the background while the
-# plain tests run, whose longest tests (one processor each) leave the other
-# processor idle otherwise; their output follows the plain tests'.
+# the sanitizer and fuzzing trees build and run in the background, side by
+# side, while the plain tests run, whose longest tests (one processor each)
+# leave the other processor idle otherwise; their output follows the plain
+# tests'.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -36,8 +37,10 @@ fi
 # Each stage's result, one line each (name, verdict, time), also from the
 # stages run in the background.
 results=$(mktemp)
-background_log=$(mktemp)
-trap 'rm -f "$results" "$background_log"' EXIT
+sanitizer_log=$(mktemp)
+fuzzing_log=$(mktemp)
+trap 'rm -f "$results" "$sanitizer_log" "$fuzzing_log"' EXIT
+background=()
 
 # stage NAME COMMAND...: runs one stage and records its result.
 stage() {
@@ -82,24 +85,35 @@ seed_test_costs() {
   echo "---" >>"$record"
 }
 
-sanitizers_and_fuzzing() {
+sanitizers() {
   seed_test_costs build-asan tool_cli_heavy 60 tool_cli_light 15 tool_tiled_cli 10 \
     Generate.EveryLayoutKeepsItsPromisesOnSmallMaps 12 Generate.RefusesWhatCannotBeMadeWithTheRealReason 10
   BUILD_TARGETS=unit_tests build_and_test "sanitizers" build-asan \
     "ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j2 -L 'unit|sanitized'" -- \
     -DMAPEDITOR_SANITIZE=ON -DMAPEDITOR_E2E=OFF -DMAPEDITOR_BENCH=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
+}
+
+fuzzing() {
   build_and_test "fuzzing" build-fuzz "ctest --output-on-failure" -- -DMAPEDITOR_FUZZ=ON \
     -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG"
+}
+
+# The sanitizer and fuzzing trees, side by side in the background, each
+# with its own log.
+start_background() {
+  sanitizers >"$sanitizer_log" 2>&1 &
+  background+=($!)
+  fuzzing >"$fuzzing_log" 2>&1 &
+  background+=($!)
 }
 
 start=$SECONDS
 if stage "packages" ./scripts/install-deps.sh; then
   if stage "plain build" ./scripts/build.sh build; then
     echo "== sanitizers and fuzzing: building and testing in the background; their output follows the plain tests'"
-    sanitizers_and_fuzzing >"$background_log" 2>&1 &
-    background=$!
+    start_background
     seed_test_costs build \
       "GeneratorSweep/SmallestMaps.TwoToEightPlayersAtEveryWaterShare/continents" 60 \
       "GeneratorSweep/SmallestMaps.TwoToEightPlayersAtEveryWaterShare/pangaea" 60 \
@@ -112,13 +126,12 @@ if stage "packages" ./scripts/install-deps.sh; then
     stage "plain tests" bash -c "cd build && ctest --output-on-failure -j2"
   else
     skipped "plain tests" "the build failed"
-    sanitizers_and_fuzzing >"$background_log" 2>&1 &
-    background=$!
+    start_background
   fi
-  wait "$background"
+  wait "${background[@]}"
   echo
   echo "== sanitizers and fuzzing: their output"
-  cat "$background_log"
+  cat "$sanitizer_log" "$fuzzing_log"
 else
   skipped "every build" "the packages could not be installed"
 fi
