@@ -115,14 +115,11 @@ if stage "packages" ./scripts/install-deps.sh; then
     echo "== sanitizers and fuzzing: building and testing in the background; their output follows the plain tests'"
     start_background
     seed_test_costs build \
-      "GeneratorSweep/SmallestMaps.TwoToEightPlayersAtEveryWaterShare/continents" 60 \
-      "GeneratorSweep/SmallestMaps.TwoToEightPlayersAtEveryWaterShare/pangaea" 60 \
-      "GeneratorSweep/SmallestMaps.TwoToEightPlayersAtEveryWaterShare/islands" 40 \
-      build_failure 60 tool_cli_heavy 40 editing_e2e_compat 40 editing_e2e 35 \
-      "GeneratorSweep/PromisedSizes.AtFortyPercentWater/continents" 30 \
-      "GeneratorSweep/PromisedSizes.AtFortyPercentWater/pangaea" 30 \
-      "GeneratorSweep/PromisedSizes.AtFortyPercentWater/islands" 30 \
-      recovery_e2e_compat 28 deb_package 27 doc_command_blocks 24 recovery_e2e 20 launcher_e2e 13
+      "GeneratorSweep/SmallestMaps.TwoToEightPlayersAtEveryWaterShare/pangaea" 45 \
+      build_failure 40 tool_cli_heavy 40 editing_e2e_compat 37 editing_e2e 32 recovery_e2e_compat 28 \
+      deb_package 27 doc_command_blocks 24 recovery_e2e 20 \
+      "GeneratorSweep/SmallestMaps.TwoToEightPlayersAtEveryWaterShare/continents" 17 \
+      launcher_e2e 13 tool_cli_light 9
     stage "plain tests" bash -c "cd build && ctest --output-on-failure -j2"
   else
     skipped "plain tests" "the build failed"

@@ -57,14 +57,17 @@ Worst Sweep(int width, int height, int players, int water, LandLayout layout) {
     return worst;
 }
 
-TEST(GeneratorSweep, ThePromisedSizesAtFortyPercentWater) {
+// One test per layout, so that ctest runs them side by side.
+class PromisedSizes : public testing::TestWithParam<LandLayout> {};
+class SmallestMaps : public testing::TestWithParam<LandLayout> {};
+
+TEST_P(PromisedSizes, AtFortyPercentWater) {
+    const LandLayout layout = GetParam();
     struct Size { int width, height, players; };
     for (const Size size : {Size{64, 64, 4}, Size{128, 128, 8}, Size{256, 510, 32}}) {
-        for (LandLayout layout : allLayouts) {
-            const Worst worst = Sweep(size.width, size.height, size.players, 40, layout);
-            EXPECT_EQ(worst.made, int(seedCount)) << size.width << "x" << size.height << " " << LayoutName(layout);
-            EXPECT_GE(worst.layouts.size(), 15u) << size.width << "x" << size.height << " " << LayoutName(layout);
-        }
+        const Worst worst = Sweep(size.width, size.height, size.players, 40, layout);
+        EXPECT_EQ(worst.made, int(seedCount)) << size.width << "x" << size.height << " " << LayoutName(layout);
+        EXPECT_GE(worst.layouts.size(), 15u) << size.width << "x" << size.height << " " << LayoutName(layout);
     }
 }
 
@@ -72,19 +75,22 @@ TEST(GeneratorSweep, ThePromisedSizesAtFortyPercentWater) {
 // of the promise. Eight players as pangaea at 60 % water leave about 100
 // land cells a site, and some seeds are refused (the README says so); the
 // rest are made.
-TEST(GeneratorSweep, TwoToEightPlayersOnTheSmallestMapsAtEveryWaterShare) {
-    for (LandLayout layout : allLayouts) {
-        for (int water : {20, 40, 60}) {
-            for (int players = 2; players <= 8; ++players) {
-                const Worst worst = Sweep(64, 64, players, water, layout);
-                const bool crowded = layout == LandLayout::pangaea && players == 8 && water == 60;
-                EXPECT_GE(worst.made, crowded ? 15 : int(seedCount))
-                    << players << " players, " << water << "% water, " << LayoutName(layout);
-                EXPECT_GE(worst.layouts.size(), 15u)
-                    << players << " players, " << water << "% water, " << LayoutName(layout);
-            }
+TEST_P(SmallestMaps, TwoToEightPlayersAtEveryWaterShare) {
+    const LandLayout layout = GetParam();
+    for (int water : {20, 40, 60}) {
+        for (int players = 2; players <= 8; ++players) {
+            const Worst worst = Sweep(64, 64, players, water, layout);
+            const bool crowded = layout == LandLayout::pangaea && players == 8 && water == 60;
+            EXPECT_GE(worst.made, crowded ? 15 : int(seedCount))
+                << players << " players, " << water << "% water, " << LayoutName(layout);
+            EXPECT_GE(worst.layouts.size(), 15u) << players << " players, " << water << "% water, " << LayoutName(layout);
         }
     }
 }
+
+std::string NameOfLayout(const testing::TestParamInfo<LandLayout>& info) { return LayoutName(info.param); }
+
+INSTANTIATE_TEST_SUITE_P(GeneratorSweep, PromisedSizes, testing::ValuesIn(allLayouts), NameOfLayout);
+INSTANTIATE_TEST_SUITE_P(GeneratorSweep, SmallestMaps, testing::ValuesIn(allLayouts), NameOfLayout);
 
 }  // namespace
