@@ -22,9 +22,9 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-# Measured on fresh clones, with ccache's cache empty and filled; the quiet
-# figures are the processor time shared by two cores.
-expected="about 14 minutes of processor time on a fresh machine, less once ccache holds an earlier run's objects (18 minutes on 2 cores busy with other builds), and 290 MB of disk, more in ccache's cache"
+# Measured on fresh clones with ccache's cache empty, on a quiet machine and
+# on one where another developer's builds and tests ran.
+expected="about 5 minutes on a quiet machine with 2 cores (10 minutes of processor time; 11 minutes when other builds share the cores), less once ccache holds an earlier run's objects, and 290 MB of disk, more in ccache's cache"
 echo "test.sh takes $expected."
 
 # Under sudo the three build folders would become root's in the user's
