@@ -162,17 +162,25 @@ def test_update_keeps_the_tiled_side():
     edit_in_tiled("u.tmx", "u.tmx")
     # Two rounds: the map changes, the file is updated, Tiled reads and saves it, the import gives the map.
     for name in ("u2.map", "u1.map"):
-        updated = run("tiled", "export", name, "u.tmx", "--update", "--assets", ASSETS)
-        check(updated.code == 0 and updated.err == "", f"update from {name}: {updated}")
-        check_kept("u.tmx")
-        back = run("tiled", "import", "u.tmx", "back.map")
-        check(back.code == 0 and read_bytes(path("back.map")) == read_bytes(path(name)), f"import after update: {back}")
-        tiled("tiled", "--export-map", "tmx", "u.tmx", "resaved.tmx")
-        check_kept("resaved.tmx")
-        back = run("tiled", "import", "resaved.tmx", "back.map")
-        check(back.code == 0 and read_bytes(path("back.map")) == read_bytes(path(name)),
-              f"import of Tiled's re-save of the update from {name}: {back}")
+        update_and_read_back("u.tmx", name)
     print("two updates kept the notes and object layers, properties, order and visibility; Tiled re-read both")
+
+
+def update_and_read_back(tiled_file, name):
+    """Updates `tiled_file` from the map `name`; our import of it and of
+    Tiled's re-save must both give that map, and the re-save keep what was
+    added in Tiled."""
+    updated = run("tiled", "export", name, tiled_file, "--update", "--assets", ASSETS)
+    check(updated.code == 0 and updated.err == "", f"update of {tiled_file} from {name}: {updated}")
+    if tiled_file.endswith(".tmx"):
+        check_kept(tiled_file)
+    back = run("tiled", "import", tiled_file, "back.map")
+    check(back.code == 0 and read_bytes(path("back.map")) == read_bytes(path(name)), f"import after update: {back}")
+    tiled("tiled", "--export-map", "tmx", tiled_file, "resaved.tmx")
+    check_kept("resaved.tmx")
+    back = run("tiled", "import", "resaved.tmx", "back.map")
+    check(back.code == 0 and read_bytes(path("back.map")) == read_bytes(path(name)),
+          f"import of Tiled's re-save of the update of {tiled_file} from {name}: {back}")
 
 
 def test_tmj_update_keeps_the_tiled_side():
@@ -183,15 +191,7 @@ def test_tmj_update_keeps_the_tiled_side():
     edit_in_tiled("j.tmx", "j.tmx")
     tiled("tiled", "--export-map", "json", "j.tmx", "j.tmj")
     for name in ("j2.map", "j1.map"):
-        updated = run("tiled", "export", name, "j.tmj", "--update", "--assets", ASSETS)
-        check(updated.code == 0 and updated.err == "", f"update of j.tmj from {name}: {updated}")
-        back = run("tiled", "import", "j.tmj", "back.map")
-        check(back.code == 0 and read_bytes(path("back.map")) == read_bytes(path(name)), f"import after update: {back}")
-        tiled("tiled", "--export-map", "tmx", "j.tmj", "resaved.tmx")
-        check_kept("resaved.tmx")
-        back = run("tiled", "import", "resaved.tmx", "back.map")
-        check(back.code == 0 and read_bytes(path("back.map")) == read_bytes(path(name)),
-              f"import of Tiled's re-save of the TMJ update from {name}: {back}")
+        update_and_read_back("j.tmj", name)
     print("two updates of a TMJ file Tiled wrote kept what was added in Tiled; Tiled re-read both")
 
 
