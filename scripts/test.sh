@@ -24,7 +24,7 @@ cd "$(dirname "$0")/.."
 
 # Measured on fresh clones with ccache's cache empty, on a quiet machine and
 # on one where another developer's builds and tests ran.
-expected="about 5 minutes on a quiet machine with 2 cores (10 minutes of processor time; 11 minutes when other builds share the cores), less once ccache holds an earlier run's objects, and 290 MB of disk, more in ccache's cache"
+expected="about 5 to 6 minutes on a quiet machine with 2 cores, about 11 when other builds share the cores (10 to 11 minutes of processor time), less once ccache holds an earlier run's objects, and 290 MB of disk, more in ccache's cache"
 echo "test.sh takes $expected."
 
 # Under sudo the three build folders would become root's in the user's
